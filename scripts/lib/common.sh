@@ -1,0 +1,42 @@
+# Shared by scripts/run and scripts/test: package installation and the build.
+
+repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build_dir="${TARNEL_BUILD_DIR:-$repo_root/build}"
+
+build_packages=(
+  cmake ninja-build g++ pkg-config
+  qtbase5-dev qtwebengine5-dev libqt5sql5-sqlite libqt5svg5
+  qtkeychain-qt5-dev libsodium-dev libgumbo-dev nlohmann-json3-dev
+  libcpp-httplib-dev libbenchmark-dev
+)
+test_packages=(xvfb xauth dbus dbus-x11 gnome-keyring)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs whichever of the given Debian packages are not installed yet.
+install_missing() {
+  local missing=()
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+build_project() {
+  if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$build_dir"
+}
+
+# The web engine refuses to start as root unless its sandbox is off.
+allow_engine_as_root() {
+  if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+}

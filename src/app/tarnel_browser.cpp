@@ -1,0 +1,115 @@
+#include "app/tarnel_browser.h"
+
+#include "app/app_log.h"
+#include "browsing/tab_manager.h"
+#include "protection/privacy_manager.h"
+#include "protection/security_manager.h"
+#include "settings/data_locations.h"
+#include "settings/settings_stores.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+
+TarnelBrowser::TarnelBrowser(bool private_flag)
+    : QMainWindow(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Tarnel Browser"));
+    setGeometry(100, 100, 1200, 800);
+
+    setup_webengine_cache();
+
+    settings = stores::open(stores::settings);
+    theme_settings = stores::open(stores::themes);
+
+    security_manager = std::make_shared<const SecurityManager>();
+    privacy_manager = new PrivacyManager(this);
+
+    private_mode = private_flag;
+    if (private_flag)
+        private_profile.reset(privacy_manager->set_private_mode(true));
+
+    setup_ui();
+    load_settings();
+    add_new_tab();
+
+    if (!QDir(web_cache_folder()).exists())
+        status_bar->showMessage(
+            tr("The web cache folder %1 could not be created; pages are cached in memory only.")
+                .arg(web_cache_folder()));
+}
+
+TarnelBrowser::~TarnelBrowser()
+{
+    // The pages go first, while the private profile they were made on lives.
+    delete tab_widget;
+}
+
+void TarnelBrowser::setup_webengine_cache()
+{
+    const QString cache_folder = web_cache_folder();
+    if (!QDir().mkpath(cache_folder))
+        qCWarning(lcApp) << "cannot create the web cache folder" << cache_folder;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+             QStringLiteral("--disk-cache-dir=\"%1\" --disk-cache-size=50000000")
+                 .arg(cache_folder)
+                 .toLocal8Bit());
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    profile->setCachePath(cache_folder);
+    profile->setPersistentStoragePath(cache_folder);
+}
+
+void TarnelBrowser::setup_ui()
+{
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    auto *layout = new QVBoxLayout(central);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    tab_widget = new QTabWidget(central);
+    tab_widget->setTabsClosable(true);
+    connect(tab_widget, &QTabWidget::tabCloseRequested, this, &TarnelBrowser::close_tab);
+    connect(tab_widget, &QTabWidget::currentChanged, this, &TarnelBrowser::tab_changed);
+    tab_manager = new TabManager(tab_widget, &QDateTime::currentDateTime, this);
+    layout->addWidget(tab_widget);
+
+    status_bar = new QStatusBar(this);
+    setStatusBar(status_bar);
+    cpu_label = new QLabel(QStringLiteral("CPU: 0%"), status_bar);
+    memory_label = new QLabel(QStringLiteral("Memory: 0%"), status_bar);
+    status_bar->addPermanentWidget(cpu_label);
+    status_bar->addPermanentWidget(memory_label);
+    progress_bar = new QProgressBar(status_bar);
+    progress_bar->setMaximumHeight(3);
+    progress_bar->setTextVisible(false);
+    progress_bar->hide();
+    status_bar->addPermanentWidget(progress_bar);
+
+    setup_toolbar();
+    setup_menu();
+}
+
+void TarnelBrowser::load_settings()
+{
+    restoreGeometry(settings->value(keys::window_geometry, saveGeometry()).toByteArray());
+    restoreState(settings->value(keys::window_state, saveState()).toByteArray());
+}
+
+void TarnelBrowser::save_settings()
+{
+    settings->setValue(keys::window_geometry, saveGeometry());
+    settings->setValue(keys::window_state, saveState());
+}
+
+void TarnelBrowser::closeEvent(QCloseEvent *event)
+{
+    save_settings();
+    event->accept();
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class AdvancedWebView;
+class PrivacyManager;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QSettings;
+class QStatusBar;
+class QTabWidget;
+class QWebEngineProfile;
+class QWebEngineView;
+class SecurityManager;
+class TabManager;
+
+// The main window: it owns the managers and carries every user-facing
+// handler. Handlers stay short and live beside their feature; this class's own
+// file keeps construction, layout and closing. The window deletes itself once
+// closed, which ends its pages and everything they were doing.
+class TarnelBrowser : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TarnelBrowser(bool private_flag = false);
+    ~TarnelBrowser() override;
+
+    void setup_webengine_cache();
+    void setup_ui();
+    void setup_toolbar();
+    void setup_menu();
+
+    // Tabs
+    AdvancedWebView *add_new_tab(const QUrl &address = QUrl(),
+                                 const QString &title = QStringLiteral("New Tab"),
+                                 bool private_flag = false);
+    void close_tab(int index);
+    void tab_changed(int index);
+
+    // Address bar navigation and search
+    void navigate_back();
+    void navigate_forward();
+    void reload_page();
+    void go_home();
+    // Without an address, navigates to what the address bar's text stands for.
+    void navigate_to_url(const std::optional<QUrl> &address = std::nullopt);
+    QString get_search_url(const QString &engine, const QString &query) const;
+
+    // Page events, each acting on the view that sent it
+    void update_progress(int progress);
+    void page_loaded(QWebEngineView *view, bool success);
+    void update_title(QWebEngineView *view, const QString &title);
+    void update_url(QWebEngineView *view, const QUrl &url);
+    void update_favicon(QWebEngineView *view, const QIcon &icon);
+
+    QWebEngineView *current_web_view() const;
+    void load_settings();
+    void save_settings();
+
+    // Entries whose features are still to come
+    void toggle_reading_mode();
+    void open_ai_assistant();
+    void toggle_vpn();
+    void new_window();
+    void new_private_window();
+    void open_file();
+    void save_page();
+    void print_page();
+    void cut();
+    void copy();
+    void paste();
+    void find_text();
+    void zoom_in();
+    void zoom_out();
+    void reset_zoom();
+    void toggle_fullscreen();
+    void show_history();
+    void clear_history();
+    void add_bookmark();
+    void show_bookmarks();
+    void show_downloads();
+    void show_extensions();
+    void show_developer_tools();
+    void show_settings();
+    void show_privacy_settings();
+    void show_about();
+
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<QSettings> theme_settings;
+    std::shared_ptr<const SecurityManager> security_manager;
+    PrivacyManager *privacy_manager = nullptr;
+    bool private_mode = false;
+    // Released after the views: a profile must outlive every page made on it.
+    std::unique_ptr<QWebEngineProfile> private_profile;
+
+    QTabWidget *tab_widget = nullptr;
+    TabManager *tab_manager = nullptr;
+    QStatusBar *status_bar = nullptr;
+    QLabel *cpu_label = nullptr;
+    QLabel *memory_label = nullptr;
+    QProgressBar *progress_bar = nullptr;
+
+    QAction *back_btn = nullptr;
+    QAction *forward_btn = nullptr;
+    QAction *reload_btn = nullptr;
+    QAction *home_btn = nullptr;
+    QLineEdit *url_bar = nullptr;
+    QLabel *security_indicator = nullptr;
+    QLabel *download_indicator = nullptr;
+    QAction *reading_btn = nullptr;
+    QAction *ai_btn = nullptr;
+    QAction *vpn_btn = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWebEngineProfile *profile_for_new_tab(bool private_flag);
+    void insert_tab(AdvancedWebView *view, const QString &title);
+    bool is_current(const QWebEngineView *view) const;
+};

@@ -1,0 +1,141 @@
+// The main window's navigation toolbar and menu bar.
+#include "app/tarnel_browser.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+QPixmap theme_pixmap(const char *name)
+{
+    return QIcon::fromTheme(QLatin1String(name)).pixmap(16, 16);
+}
+
+struct MenuEntry
+{
+    const char *label;  // nullptr: a separator
+    const char *shortcut;
+    std::function<void(TarnelBrowser &)> handler;
+};
+
+struct Menu
+{
+    const char *title;
+    std::vector<MenuEntry> entries;
+};
+
+const MenuEntry separator{nullptr, nullptr, {}};
+
+std::vector<Menu> menu_bar_entries()
+{
+    using B = TarnelBrowser;
+    return {
+        {"File",
+         {{"New Tab", "Ctrl+T", [](B &b) { b.add_new_tab(QUrl(), QStringLiteral("New Tab"), false); }},
+          {"New Window", "Ctrl+N", &B::new_window},
+          {"New Private Window", "Ctrl+Shift+P", &B::new_private_window},
+          separator,
+          {"Open File", "Ctrl+O", &B::open_file},
+          {"Save Page", "Ctrl+S", &B::save_page},
+          separator,
+          {"Print", "Ctrl+P", &B::print_page},
+          separator,
+          {"Exit", "Ctrl+Q", [](B &b) { b.close(); }}}},
+        {"Edit",
+         {{"Cut", "Ctrl+X", &B::cut},
+          {"Copy", "Ctrl+C", &B::copy},
+          {"Paste", "Ctrl+V", &B::paste},
+          separator,
+          {"Find", "Ctrl+F", &B::find_text}}},
+        {"View",
+         {{"Zoom In", "Ctrl++", &B::zoom_in},
+          {"Zoom Out", "Ctrl+-", &B::zoom_out},
+          {"Reset Zoom", "Ctrl+0", &B::reset_zoom},
+          separator,
+          {"Full Screen", "F11", &B::toggle_fullscreen}}},
+        {"History",
+         {{"Show History", nullptr, &B::show_history},
+          {"Clear History", nullptr, &B::clear_history}}},
+        {"Bookmarks",
+         {{"Add Bookmark", "Ctrl+D", &B::add_bookmark},
+          {"Show Bookmarks", nullptr, &B::show_bookmarks}}},
+        {"Tools",
+         {{"Downloads", "Ctrl+J", &B::show_downloads},
+          {"Extensions", nullptr, &B::show_extensions},
+          {"Developer Tools", "F12", &B::show_developer_tools}}},
+        {"Settings",
+         {{"Preferences", "Ctrl+,", &B::show_settings},
+          {"Privacy & Security", nullptr, &B::show_privacy_settings}}},
+        {"Help", {{"About", nullptr, &B::show_about}}},
+    };
+}
+
+}  // namespace
+
+void TarnelBrowser::setup_toolbar()
+{
+    auto *toolbar = new QToolBar(QStringLiteral("Navigation"), this);
+    toolbar->setObjectName(QStringLiteral("NavigationToolbar"));
+    toolbar->setMovable(false);
+    toolbar->setIconSize(QSize(24, 24));
+    addToolBar(Qt::TopToolBarArea, toolbar);
+
+    // Handlers take no arguments: the checked state of an action is dropped.
+    const auto add_action = [this, toolbar](const char *icon, const char *label,
+                                            void (TarnelBrowser::*handler)()) {
+        auto *action = new QAction(QIcon::fromTheme(QLatin1String(icon)), QLatin1String(label), this);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        toolbar->addAction(action);
+        return action;
+    };
+
+    back_btn = add_action("go-previous", "Back", &TarnelBrowser::navigate_back);
+    forward_btn = add_action("go-next", "Forward", &TarnelBrowser::navigate_forward);
+    reload_btn = add_action("view-refresh", "Reload", &TarnelBrowser::reload_page);
+    home_btn = add_action("go-home", "Home", &TarnelBrowser::go_home);
+    toolbar->addSeparator();
+
+    url_bar = new QLineEdit(toolbar);
+    connect(url_bar, &QLineEdit::returnPressed, this, [this] { navigate_to_url(); });
+    toolbar->addWidget(url_bar);
+
+    security_indicator = new QLabel(toolbar);
+    security_indicator->setPixmap(theme_pixmap("security-low"));
+    toolbar->addWidget(security_indicator);
+    toolbar->addSeparator();
+
+    download_indicator = new QLabel(toolbar);
+    download_indicator->setPixmap(theme_pixmap("folder-downloads"));
+    download_indicator->setToolTip(QStringLiteral("No active downloads"));
+    toolbar->addWidget(download_indicator);
+
+    reading_btn = add_action("document-page-setup", "Reading Mode", &TarnelBrowser::toggle_reading_mode);
+    ai_btn = add_action("system-run", "AI Assistant", &TarnelBrowser::open_ai_assistant);
+    vpn_btn = add_action("network-vpn", "VPN", &TarnelBrowser::toggle_vpn);
+    vpn_btn->setCheckable(true);
+}
+
+void TarnelBrowser::setup_menu()
+{
+    for (const Menu &menu : menu_bar_entries()) {
+        QMenu *bar_menu = menuBar()->addMenu(QLatin1String(menu.title));
+        for (const MenuEntry &entry : menu.entries) {
+            if (!entry.label) {
+                bar_menu->addSeparator();
+                continue;
+            }
+            auto *action = new QAction(QLatin1String(entry.label), this);
+            if (entry.shortcut)
+                action->setShortcut(QKeySequence(QLatin1String(entry.shortcut)));
+            connect(action, &QAction::triggered, this, [this, handler = entry.handler] { handler(*this); });
+            bar_menu->addAction(action);
+        }
+    }
+}

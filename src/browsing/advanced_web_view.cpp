@@ -1,0 +1,43 @@
+#include "browsing/advanced_web_view.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+AdvancedWebView::AdvancedWebView(QWebEngineProfile *profile, QWidget *parent)
+    : QWebEngineView(parent)
+{
+    if (profile)
+        setPage(new QWebEnginePage(profile, this));
+    connect(this, &QWebEngineView::iconChanged, this, &AdvancedWebView::on_icon_changed);
+
+    QWebEngineSettings *page_settings = settings();
+    page_settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    page_settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    page_settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    page_settings->setAttribute(QWebEngineSettings::ScrollAnimatorEnabled, true);
+    page_settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+    page_settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    page_settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    page_settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+    page_settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    page_settings->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+}
+
+void AdvancedWebView::on_icon_changed(const QIcon &icon)
+{
+    stored_icon = icon;
+    emit faviconChanged(icon);
+}
+
+QIcon AdvancedWebView::favicon() const
+{
+    return stored_icon;
+}
+
+QWebEngineView *AdvancedWebView::createWindow(QWebEnginePage::WebWindowType)
+{
+    auto *view = new AdvancedWebView(page()->profile(), parentWidget());
+    emit newViewCreated(view);
+    return view;
+}

@@ -1,0 +1,40 @@
+#include "browsing/error_page.h"
+
+#include <QWebEngineView>
+
+namespace {
+
+constexpr char failed_url_property[] = "tarnel_failed_url";
+
+// The error page is set as HTML without a base address, which the engine
+// shows under a data: address.
+bool shows_inline_html(const QWebEngineView *view)
+{
+    return view->url().scheme() == QLatin1String("data");
+}
+
+}  // namespace
+
+QString error_page_html(const QString &failed_url)
+{
+    const QString escaped = failed_url.toHtmlEscaped();
+    return QStringLiteral("<html><body><h1>Page failed to load</h1>"
+                          "<p>The page at %1 could not be loaded.</p>"
+                          "<p><a href=\"%1\">Try again</a></p></body></html>")
+        .arg(escaped);
+}
+
+void show_error_page(QWebEngineView *view)
+{
+    const QUrl already_failed = failed_url_shown(view);
+    const QUrl failed = already_failed.isEmpty() ? view->url() : already_failed;
+    view->setProperty(failed_url_property, failed);
+    view->setHtml(error_page_html(failed.toString()));
+}
+
+QUrl failed_url_shown(const QWebEngineView *view)
+{
+    if (!shows_inline_html(view))
+        return QUrl();
+    return view->property(failed_url_property).toUrl();
+}

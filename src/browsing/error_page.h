@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QWebEngineView;
+
+// The page shown in place of one that failed to load. The address is escaped
+// so that it can only ever be text and a link target.
+QString error_page_html(const QString &failed_url);
+
+// Replaces the view's content with the error page for the address it failed
+// to load, and remembers that address for as long as the page is shown.
+void show_error_page(QWebEngineView *view);
+
+// The address whose error page the view shows, or an empty URL.
+QUrl failed_url_shown(const QWebEngineView *view);

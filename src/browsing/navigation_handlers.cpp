@@ -1,0 +1,60 @@
+// The main window's navigation: the toolbar buttons and the address bar.
+#include "app/tarnel_browser.h"
+
+#include "browsing/address_rules.h"
+#include "protection/security_manager.h"
+#include "settings/preference_reads.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QWebEngineView>
+
+void TarnelBrowser::navigate_back()
+{
+    if (QWebEngineView *view = current_web_view())
+        view->back();
+}
+
+void TarnelBrowser::navigate_forward()
+{
+    if (QWebEngineView *view = current_web_view())
+        view->forward();
+}
+
+void TarnelBrowser::reload_page()
+{
+    if (QWebEngineView *view = current_web_view())
+        view->reload();
+}
+
+void TarnelBrowser::go_home()
+{
+    navigate_to_url(QUrl(stored_home_page()));
+}
+
+void TarnelBrowser::navigate_to_url(const std::optional<QUrl> &address)
+{
+    QUrl target;
+    if (address) {
+        target = *address;
+    } else {
+        const TypedAddress typed = classify_typed_text(url_bar->text());
+        target = QUrl(typed.kind == TypedAddress::Kind::Search
+                          ? get_search_url(stored_search_engine(), typed.text)
+                          : typed.text);
+    }
+    QWebEngineView *view = current_web_view();
+    if (!view)
+        return;
+    if (!security_manager->is_url_safe(target.toString())) {
+        QMessageBox::warning(this, QStringLiteral("Security Warning"),
+                             QStringLiteral("This website has been identified as potentially dangerous."));
+        return;
+    }
+    view->load(target);
+}
+
+QString TarnelBrowser::get_search_url(const QString &engine, const QString &query) const
+{
+    return search_url(engine, query, stored_custom_search());
+}

@@ -1,0 +1,89 @@
+// The main window's tab operations.
+#include "app/tarnel_browser.h"
+
+#include "browsing/advanced_web_view.h"
+#include "browsing/tab_manager.h"
+#include "protection/enhanced_url_interceptor.h"
+#include "protection/privacy_manager.h"
+#include "settings/preference_reads.h"
+
+#include <QIcon>
+#include <QTabWidget>
+#include <QWebEngineProfile>
+
+QWebEngineProfile *TarnelBrowser::profile_for_new_tab(bool private_flag)
+{
+    if (!private_flag && !private_mode)
+        return QWebEngineProfile::defaultProfile();
+    if (!private_profile)
+        private_profile.reset(privacy_manager->set_private_mode(true));
+    return private_profile.get();
+}
+
+AdvancedWebView *TarnelBrowser::add_new_tab(const QUrl &address, const QString &title,
+                                            bool private_flag)
+{
+    QWebEngineProfile *profile = profile_for_new_tab(private_flag);
+    install_request_interceptor(profile, security_manager);
+
+    auto *view = new AdvancedWebView(profile);
+    view->load(address.isEmpty() ? QUrl(stored_home_page()) : address);
+    insert_tab(view, title);
+    return view;
+}
+
+// Connects a view to the page-event handlers and shows it as the new current
+// tab. Views that a page opens as new windows come through here as well.
+void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title)
+{
+    connect(view, &QWebEngineView::loadProgress, this, &TarnelBrowser::update_progress);
+    connect(view, &QWebEngineView::loadFinished, this,
+            [this, view](bool success) { page_loaded(view, success); });
+    connect(view, &QWebEngineView::titleChanged, this,
+            [this, view](const QString &text) { update_title(view, text); });
+    connect(view, &QWebEngineView::urlChanged, this,
+            [this, view](const QUrl &url) { update_url(view, url); });
+    connect(view, &AdvancedWebView::faviconChanged, this,
+            [this, view](const QIcon &icon) { update_favicon(view, icon); });
+    connect(view, &AdvancedWebView::newViewCreated, this,
+            [this](AdvancedWebView *opened) { insert_tab(opened, QStringLiteral("New Tab")); });
+
+    const int index = tab_widget->addTab(view, title);
+    tab_widget->setCurrentIndex(index);
+    tab_widget->setTabIcon(index, QIcon::fromTheme(QStringLiteral("text-html")));
+    tab_manager->tab_last_accessed.insert(index, tab_manager->now());
+}
+
+void TarnelBrowser::close_tab(int index)
+{
+    if (tab_widget->count() <= 1) {
+        close();
+        return;
+    }
+    if (QWidget *view = tab_widget->widget(index))
+        view->deleteLater();
+    tab_widget->removeTab(index);
+    tab_manager->tab_last_accessed.remove(index);
+    tab_manager->inactive_tabs.remove(index);
+}
+
+void TarnelBrowser::tab_changed(int index)
+{
+    if (index < 0)
+        return;
+    tab_manager->tab_activated(index);
+    if (auto *view = qobject_cast<QWebEngineView *>(tab_widget->widget(index))) {
+        update_url(view, view->url());
+        update_title(view, view->title());
+    }
+}
+
+QWebEngineView *TarnelBrowser::current_web_view() const
+{
+    return qobject_cast<QWebEngineView *>(tab_widget->currentWidget());
+}
+
+bool TarnelBrowser::is_current(const QWebEngineView *view) const
+{
+    return view && view == tab_widget->currentWidget();
+}

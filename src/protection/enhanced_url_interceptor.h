@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWebEngineUrlRequestInterceptor>
+
+#include <memory>
+
+class QWebEngineProfile;
+class SecurityManager;
+
+// Blocks every request that the security manager names. It shares ownership of
+// the manager: a profile can go on calling the interceptor after the window
+// that installed it has closed, and the lists must still be there.
+class EnhancedURLInterceptor : public QWebEngineUrlRequestInterceptor
+{
+    Q_OBJECT
+
+public:
+    explicit EnhancedURLInterceptor(std::shared_ptr<const SecurityManager> security_manager,
+                                    QObject *parent = nullptr);
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+
+private:
+    const std::shared_ptr<const SecurityManager> security_manager;
+};
+
+// Installs a new interceptor on the profile, replacing the one an earlier tab
+// installed. The profile becomes the interceptor's owner, since it is the one
+// that calls it, and the replaced interceptor is released.
+void install_request_interceptor(QWebEngineProfile *profile,
+                                 std::shared_ptr<const SecurityManager> security_manager);

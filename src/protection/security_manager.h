@@ -1,0 +1,34 @@
+#pragma once
+
+#include "protection/rule_matcher.h"
+
+#include <QSet>
+#include <QString>
+
+// The dangerous-host list and the blocking rules, read once from the
+// `security` folder of the app data folder and only read afterwards.
+class SecurityManager
+{
+    // Declared first: the loaders below read it while the sets are filled.
+    const QString folder;
+
+public:
+    SecurityManager();
+    explicit SecurityManager(const QString &security_folder);
+
+    QSet<QString> load_malicious_domains() const;
+    QSet<QString> load_adblock_rules() const;
+
+    // False when the address's host is listed as dangerous.
+    bool is_url_safe(const QString &url) const;
+    // True when the host is listed or any rule occurs in the address.
+    bool should_block_request(const QString &url) const;
+
+    const QSet<QString> malicious_domains;
+    const QSet<QString> adblock_rules;
+
+private:
+    const RuleMatcher rule_matcher;
+
+    bool is_listed_host(const QString &url) const;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+
+// The four persistent stores and the names of their keys. Every object opened
+// on one store shares its values with every other object on that store, so
+// read sites simply open a fresh one when they need a value.
+namespace stores {
+
+inline const QString organisation = QStringLiteral("TarnelBrowser");
+
+inline const QString settings = QStringLiteral("Settings");
+inline const QString themes = QStringLiteral("Themes");
+inline const QString bookmarks = QStringLiteral("Bookmarks");
+inline const QString passwords = QStringLiteral("Passwords");
+
+std::unique_ptr<QSettings> open(const QString &store_name);
+
+}  // namespace stores
+
+namespace keys {
+
+inline const QString window_geometry = QStringLiteral("window_geometry");
+inline const QString window_state = QStringLiteral("window_state");
+inline const QString home_page = QStringLiteral("home_page");
+inline const QString search_engine = QStringLiteral("search_engine");
+inline const QString custom_search = QStringLiteral("custom_search");
+inline const QString download_path = QStringLiteral("download_path");
+inline const QString download_ask = QStringLiteral("download_ask");
+inline const QString download_notifications = QStringLiteral("download_notifications");
+inline const QString adblock = QStringLiteral("adblock");
+inline const QString safe_browsing = QStringLiteral("safe_browsing");
+inline const QString cookies_policy = QStringLiteral("cookies_policy");
+inline const QString do_not_track = QStringLiteral("do_not_track");
+inline const QString https_only = QStringLiteral("https_only");
+inline const QString current_theme = QStringLiteral("current_theme");
+inline const QString bookmark_list = QStringLiteral("bookmarks");
+
+}  // namespace keys

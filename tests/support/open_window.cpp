@@ -1,0 +1,31 @@
+#include "support/open_window.h"
+
+#include "app/tarnel_browser.h"
+
+#include <QTest>
+
+namespace testsupport {
+
+OpenWindow::OpenWindow(bool private_flag)
+    : window(new TarnelBrowser(private_flag))
+{
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("the test window was not exposed");
+}
+
+OpenWindow::~OpenWindow()
+{
+    close_and_wait();
+}
+
+void OpenWindow::close_and_wait()
+{
+    if (!window)
+        return;
+    window->close();
+    if (!QTest::qWaitFor([this] { return window.isNull(); }, 10000))
+        qWarning("the test window did not delete itself after closing");
+}
+
+}  // namespace testsupport

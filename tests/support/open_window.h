@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPointer>
+
+class TarnelBrowser;
+
+namespace testsupport {
+
+// A shown main window for one test. It closes the window at the end, if the
+// test has not, and waits until the window has deleted itself.
+class OpenWindow
+{
+public:
+    explicit OpenWindow(bool private_flag = false);
+    ~OpenWindow();
+
+    TarnelBrowser *operator->() const { return window; }
+    TarnelBrowser *get() const { return window; }
+    // Closes the window and waits until it is gone.
+    void close_and_wait();
+
+private:
+    QPointer<TarnelBrowser> window;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,122 @@
+#include "support/test_server.h"
+
+#include <httplib.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include <chrono>
+
+namespace testsupport {
+
+namespace {
+
+std::string titled_page(const std::string &title)
+{
+    const QString escaped = QString::fromStdString(title).toHtmlEscaped();
+    return QStringLiteral("<html><head><title>%1</title></head><body><p>%1</p></body></html>")
+        .arg(escaped)
+        .toStdString();
+}
+
+std::string png_icon()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+constexpr const char *html = "text/html; charset=utf-8";
+
+}  // namespace
+
+TestServer::TestServer()
+    : server(std::make_unique<httplib::Server>())
+{
+    const std::string icon = png_icon();
+    server->set_logger([this](const httplib::Request &request, const httplib::Response &) {
+        std::lock_guard<std::mutex> lock(mutex);
+        received.push_back({request.path, {request.headers.begin(), request.headers.end()}});
+    });
+    server->Get(R"(/title/(.*))", [](const httplib::Request &request, httplib::Response &response) {
+        response.set_content(titled_page(request.matches[1]), html);
+    });
+    server->Get(R"(/slow/(\d+)/(.*))", [](const httplib::Request &request, httplib::Response &response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(request.matches[1])));
+        response.set_content(titled_page(request.matches[2]), html);
+    });
+    server->Get("/icon.png", [icon](const httplib::Request &, httplib::Response &response) {
+        response.set_content(icon, "image/png");
+    });
+    server->Get("/with-icon", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content("<html><head><title>With Icon</title>"
+                             "<link rel=\"icon\" href=\"/icon.png\"></head><body>icon</body></html>",
+                             html);
+    });
+    server->Get("/blank-link", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content("<html><head><title>Links</title></head><body>"
+                             "<a id=\"open\" href=\"/title/Opened\" target=\"_blank\">open</a>"
+                             "</body></html>",
+                             html);
+    });
+    server->Get(R"(/.*)", [this](const httplib::Request &request, httplib::Response &response) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto page = pages.find(request.path);
+        if (page == pages.end()) {
+            response.status = 404;
+            return;
+        }
+        response.set_content(page->second.first, page->second.second.c_str());
+    });
+
+    bound_port = server->bind_to_any_port("127.0.0.1");
+    if (bound_port < 0)
+        qFatal("the test server cannot bind to 127.0.0.1");
+    // The socket already listens, so connections made before the accept loop
+    // runs simply wait in the backlog.
+    thread = std::thread([this] { server->listen_after_bind(); });
+}
+
+TestServer::~TestServer()
+{
+    server->stop();
+    thread.join();
+}
+
+QUrl TestServer::url(const QString &path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(bound_port).arg(path));
+}
+
+int TestServer::port() const
+{
+    return bound_port;
+}
+
+void TestServer::add_page(const std::string &path, const QByteArray &body,
+                          const std::string &content_type)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    pages[path] = {body.toStdString(), content_type};
+}
+
+std::vector<RecordedRequest> TestServer::requests() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return received;
+}
+
+int TestServer::request_count(const std::string &path) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    int count = 0;
+    for (const RecordedRequest &request : received)
+        count += request.path == path ? 1 : 0;
+    return count;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace testsupport {
+
+struct RecordedRequest
+{
+    std::string path;
+    std::multimap<std::string, std::string> headers;
+};
+
+// An HTTP server on 127.0.0.1 with an ephemeral port, serving fixture pages
+// from its own thread and recording every request it received.
+//
+// Built-in routes:
+//   /title/<text>       a page whose title is <text>
+//   /slow/<ms>/<text>   the same page, answered after <ms> milliseconds
+//   /icon.png           a 16x16 PNG
+//   /with-icon          a page titled "With Icon" whose icon is /icon.png
+//   /blank-link         a page whose link #open (target=_blank) leads to /title/Opened
+// Anything else is served from the pages added with add_page, or 404.
+class TestServer
+{
+public:
+    TestServer();
+    ~TestServer();
+
+    QUrl url(const QString &path) const;
+    int port() const;
+
+    void add_page(const std::string &path, const QByteArray &body,
+                  const std::string &content_type = "text/html; charset=utf-8");
+
+    std::vector<RecordedRequest> requests() const;
+    int request_count(const std::string &path) const;
+
+private:
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int bound_port = -1;
+
+    mutable std::mutex mutex;
+    std::vector<RecordedRequest> received;
+    std::map<std::string, std::pair<std::string, std::string>> pages;
+};
+
+}  // namespace testsupport
