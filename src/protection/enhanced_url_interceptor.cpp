@@ -13,7 +13,7 @@ EnhancedURLInterceptor::EnhancedURLInterceptor(
 
 void EnhancedURLInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    if (security_manager->should_block_request(info.requestUrl().toString()))
+    if (security_manager->should_block_request(info.requestUrl()))
         info.block(true);
 }
 

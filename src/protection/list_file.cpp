@@ -5,23 +5,25 @@
 
 namespace {
 
-// Splits at LF, CR LF and CR; a final line without an end is kept.
-std::vector<QByteArray> split_lines(const QByteArray &bytes)
+// Splits at LF, CR LF and CR; a final line without an end is kept. Works on
+// bytes and on decoded text alike.
+template <typename Text>
+std::vector<Text> split_lines(const Text &text)
 {
-    std::vector<QByteArray> lines;
+    std::vector<Text> lines;
     int start = 0;
-    const int size = bytes.size();
+    const int size = text.size();
     for (int i = 0; i < size; ++i) {
-        const char c = bytes[i];
+        const auto c = text.at(i);
         if (c != '\n' && c != '\r')
             continue;
-        lines.push_back(bytes.mid(start, i - start));
-        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+        lines.push_back(text.mid(start, i - start));
+        if (c == '\r' && i + 1 < size && text.at(i + 1) == '\n')
             ++i;
         start = i + 1;
     }
     if (start < size)
-        lines.push_back(bytes.mid(start));
+        lines.push_back(text.mid(start));
     return lines;
 }
 
@@ -31,8 +33,16 @@ QStringList decode_list_lines(const QByteArray &bytes)
 {
     static const QByteArray bom("\xEF\xBB\xBF");
     QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
-    QStringList decoded;
     const QByteArray text = bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes;
+
+    QTextCodec::ConverterState whole;
+    const QString all = utf8->toUnicode(text.constData(), text.size(), &whole);
+    if (whole.invalidChars == 0 && whole.remainingChars == 0) {
+        const std::vector<QString> lines = split_lines(all);
+        return QStringList(lines.begin(), lines.end());
+    }
+
+    QStringList decoded;
     for (const QByteArray &line : split_lines(text)) {
         // Line ends are ASCII, so no multi-byte sequence spans two lines and
         // each line can be checked on its own.

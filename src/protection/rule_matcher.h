@@ -19,23 +19,36 @@ public:
     bool matches(QStringView text) const;
 
 private:
+    static constexpr std::uint32_t no_row = 0xFFFFFFFF;
+
     struct Node
     {
-        std::uint32_t symbol = 0;       // the symbol on the edge into this node
-        std::uint32_t first_child = 0;  // children are contiguous, sorted by symbol
-        std::uint32_t child_count = 0;
+        std::uint32_t first_edge = 0;  // edges are contiguous, sorted by symbol
+        std::uint32_t edge_count = 0;
         std::uint32_t fail = 0;
-        bool ends_rule = false;  // a rule ends here or at a node on the fail chain
+        std::uint32_t row = no_row;  // its full transition row, for busy nodes
+        bool ends_rule = false;      // a rule ends here or at a node on the fail chain
+    };
+    struct Edge
+    {
+        std::uint32_t symbol;
+        std::uint32_t target;
     };
 
+    void number_symbols(const std::vector<QString> &rules);
+    void build_trie(const std::vector<QString> &rules);
+    void add_chain(const QString &rule, int depth, std::uint32_t node);
+    void link_failures();
+    void fill_row(std::uint32_t node);
     std::uint32_t child(std::uint32_t node, std::uint32_t symbol) const;
     std::uint32_t step(std::uint32_t node, std::uint32_t symbol) const;
-    void build_trie(const std::vector<QString> &rules);
-    void link_failures();
 
     // Code units that occur in no rule map to 0 and send the automaton home.
     std::vector<std::uint32_t> symbol_of_;
     std::vector<Node> nodes_;
-    std::vector<std::uint32_t> root_children_;  // dense: symbol -> child, 0 if none
-    static constexpr std::uint32_t absent = 0;
+    std::vector<Edge> edges_;
+    // Rows of `symbol_count_` entries: the node reached from a busy node on
+    // each symbol, failure links already followed. The root always has one.
+    std::vector<std::uint32_t> rows_;
+    std::uint32_t symbol_count_ = 0;
 };

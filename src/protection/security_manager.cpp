@@ -54,3 +54,8 @@ bool SecurityManager::should_block_request(const QString &url) const
 {
     return is_listed_host(url) || rule_matcher.matches(url);
 }
+
+bool SecurityManager::should_block_request(const QUrl &url) const
+{
+    return malicious_domains.contains(url.host()) || rule_matcher.matches(url.toString());
+}

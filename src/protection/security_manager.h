@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QUrl>
 
 // The dangerous-host list and the blocking rules, read once from the
 // `security` folder of the app data folder and only read afterwards.
@@ -23,6 +24,9 @@ public:
     bool is_url_safe(const QString &url) const;
     // True when the host is listed or any rule occurs in the address.
     bool should_block_request(const QString &url) const;
+    // The same question for an address the engine has already parsed, which
+    // spares parsing it again for every request of a page.
+    bool should_block_request(const QUrl &url) const;
 
     const QSet<QString> malicious_domains;
     const QSet<QString> adblock_rules;

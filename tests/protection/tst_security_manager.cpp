@@ -147,6 +147,7 @@ private slots:
         const SecurityManager manager(folder.path());
         QCOMPARE(manager.is_url_safe(url), safe);
         QCOMPARE(manager.should_block_request(url), blocked);
+        QCOMPARE(manager.should_block_request(QUrl(url)), blocked);
     }
 
     // The matcher must mean exactly "some rule occurs in the text".
