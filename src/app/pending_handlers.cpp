@@ -30,8 +30,6 @@ void TarnelBrowser::zoom_in() { not_available(*this, QStringLiteral("Zoom")); }
 void TarnelBrowser::zoom_out() { not_available(*this, QStringLiteral("Zoom")); }
 void TarnelBrowser::reset_zoom() { not_available(*this, QStringLiteral("Zoom")); }
 void TarnelBrowser::toggle_fullscreen() { not_available(*this, QStringLiteral("Full screen")); }
-void TarnelBrowser::show_history() { not_available(*this, QStringLiteral("History")); }
-void TarnelBrowser::clear_history() { not_available(*this, QStringLiteral("History")); }
 void TarnelBrowser::add_bookmark() { not_available(*this, QStringLiteral("Bookmarks")); }
 void TarnelBrowser::show_bookmarks() { not_available(*this, QStringLiteral("Bookmarks")); }
 void TarnelBrowser::show_downloads() { not_available(*this, QStringLiteral("Downloads")); }

@@ -6,6 +6,7 @@
 #include "protection/security_manager.h"
 #include "settings/data_locations.h"
 #include "settings/settings_stores.h"
+#include "stores/enhanced_history_manager.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -29,6 +30,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
     theme_settings = stores::open(stores::themes);
 
     security_manager = std::make_shared<const SecurityManager>();
+    history_manager = std::make_unique<EnhancedHistoryManager>();
     privacy_manager = new PrivacyManager(this);
 
     private_mode = private_flag;
@@ -39,6 +41,8 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
     load_settings();
     add_new_tab();
 
+    if (!history_manager->is_usable())
+        report_history_problem();
     if (!QDir(web_cache_folder()).exists())
         status_bar->showMessage(
             tr("The web cache folder %1 could not be created; pages are cached in memory only.")

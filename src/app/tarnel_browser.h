@@ -8,10 +8,13 @@
 #include <optional>
 
 class AdvancedWebView;
+class EnhancedHistoryManager;
 class PrivacyManager;
 class QAction;
 class QLabel;
+class QDialog;
 class QLineEdit;
+class QListWidget;
 class QProgressBar;
 class QSettings;
 class QStatusBar;
@@ -61,6 +64,12 @@ public:
     void update_url(QWebEngineView *view, const QUrl &url);
     void update_favicon(QWebEngineView *view, const QIcon &icon);
 
+    // History window
+    void show_history();
+    void clear_history();
+    void search_history(const QString &text, QListWidget *list);
+    void clear_history_dialog(QDialog *history_window);
+
     QWebEngineView *current_web_view() const;
     void load_settings();
     void save_settings();
@@ -82,8 +91,6 @@ public:
     void zoom_out();
     void reset_zoom();
     void toggle_fullscreen();
-    void show_history();
-    void clear_history();
     void add_bookmark();
     void show_bookmarks();
     void show_downloads();
@@ -96,6 +103,7 @@ public:
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<QSettings> theme_settings;
     std::shared_ptr<const SecurityManager> security_manager;
+    std::unique_ptr<EnhancedHistoryManager> history_manager;
     PrivacyManager *privacy_manager = nullptr;
     bool private_mode = false;
     // Released after the views: a profile must outlive every page made on it.
@@ -126,4 +134,8 @@ private:
     QWebEngineProfile *profile_for_new_tab(bool private_flag);
     void insert_tab(AdvancedWebView *view, const QString &title);
     bool is_current(const QWebEngineView *view) const;
+    void record_visit(const QString &url, const QString &title);
+    void report_history_problem();
+
+    bool history_problem_reported = false;
 };

@@ -24,6 +24,9 @@ void TarnelBrowser::page_loaded(QWebEngineView *view, bool success)
         show_error_page(view);
         return;
     }
+    // The error page is the browser's own, not a visit.
+    if (!private_mode && failed_url_shown(view).isEmpty())
+        record_visit(view->url().toString(), view->title());
     if (is_current(view)) {
         const bool secure = view->url().toString().startsWith(QLatin1String("https://"));
         const QString icon = secure ? QStringLiteral("security-high") : QStringLiteral("security-low");

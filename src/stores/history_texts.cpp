@@ -1,0 +1,18 @@
+#include "stores/history_texts.h"
+
+QString visit_item_text(const HistoryVisit &visit)
+{
+    return QStringLiteral("%1\n%2\nVisited: %3 (%4 times)")
+        .arg(visit.title, visit.url, visit.visit_time)
+        .arg(visit.visit_count);
+}
+
+QString match_item_text(const HistoryMatch &match)
+{
+    return QStringLiteral("%1\n%2\nVisited: %3").arg(match.title, match.url, match.visit_time);
+}
+
+QString history_unavailable_text(const QString &reason)
+{
+    return QStringLiteral("History is unavailable: %1").arg(reason);
+}

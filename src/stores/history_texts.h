@@ -1,0 +1,11 @@
+#pragma once
+
+#include "stores/history_rows.h"
+
+#include <QString>
+
+// The three lines of a History window item; search results carry no count.
+QString visit_item_text(const HistoryVisit &visit);
+QString match_item_text(const HistoryMatch &match);
+
+QString history_unavailable_text(const QString &reason);

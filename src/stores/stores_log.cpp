@@ -1,0 +1,3 @@
+#include "stores/stores_log.h"
+
+Q_LOGGING_CATEGORY(lcStores, "tarnel.stores")
