@@ -3,7 +3,7 @@
 #include "app/tarnel_browser.h"
 
 #include "browsing/error_page.h"
-#include "browsing/tab_text.h"
+#include "browsing/page_display.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -27,11 +27,8 @@ void TarnelBrowser::page_loaded(QWebEngineView *view, bool success)
     // The error page is the browser's own, not a visit.
     if (!private_mode && failed_url_shown(view).isEmpty())
         record_visit(view->url().toString(), view->title());
-    if (is_current(view)) {
-        const bool secure = view->url().toString().startsWith(QLatin1String("https://"));
-        const QString icon = secure ? QStringLiteral("security-high") : QStringLiteral("security-low");
-        security_indicator->setPixmap(QIcon::fromTheme(icon).pixmap(16, 16));
-    }
+    if (is_current(view))
+        security_indicator->setPixmap(QIcon::fromTheme(security_icon_for(view->url().toString())).pixmap(16, 16));
 }
 
 void TarnelBrowser::update_title(QWebEngineView *view, const QString &title)

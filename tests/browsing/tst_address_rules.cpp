@@ -1,5 +1,5 @@
 #include "browsing/address_rules.h"
-#include "browsing/tab_text.h"
+#include "browsing/page_display.h"
 
 #include "support/test_main.h"
 
@@ -94,6 +94,24 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, expected);
         QCOMPARE(tab_text_for_title(title), expected);
+        QCOMPARE(window_title_for(title), title + " - Tarnel Browser");
+    }
+
+    void security_icons_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("https") << "https://example.com/" << "security-high";
+        QTest::newRow("http") << "http://example.com/" << "security-low";
+        QTest::newRow("local file") << "file:///tmp/a.html" << "security-low";
+        QTest::newRow("scheme in capitals") << "HTTPS://example.com/" << "security-low";
+    }
+
+    void security_icons()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, icon);
+        QCOMPARE(security_icon_for(url), icon);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "support/modal_driver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -7,14 +8,14 @@
 
 namespace testsupport {
 
-void when_modal_shows(std::function<void(QWidget *dialog)> action, int timeout_ms)
+void when_modal_shows(const char *class_name, std::function<void(QWidget *dialog)> action, int timeout_ms)
 {
     auto *timer = new QTimer;
     auto *elapsed = new QElapsedTimer;
     elapsed->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, action, timeout_ms] {
+    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, action, timeout_ms, class_name] {
         QWidget *dialog = QApplication::activeModalWidget();
-        const bool ready = dialog && dialog->isVisible();
+        const bool ready = dialog && dialog->isVisible() && dialog->inherits(class_name);
         if (!ready && elapsed->elapsed() < timeout_ms)
             return;
         timer->stop();
@@ -26,17 +27,23 @@ void when_modal_shows(std::function<void(QWidget *dialog)> action, int timeout_m
     timer->start(20);
 }
 
-void accept_next_message_box(SeenMessage *seen)
+void answer_next_message_box(SeenMessage *seen, int button)
 {
-    when_modal_shows([seen](QWidget *dialog) {
-        auto *box = qobject_cast<QMessageBox *>(dialog);
-        if (!box)
-            return;
+    when_modal_shows("QMessageBox", [seen, button](QWidget *dialog) {
+        auto *box = static_cast<QMessageBox *>(dialog);
         seen->shown = true;
         seen->title = box->windowTitle();
         seen->text = box->text();
-        box->accept();
+        if (QAbstractButton *chosen = box->button(QMessageBox::StandardButton(button)))
+            chosen->click();
+        else
+            box->accept();
     });
+}
+
+void accept_next_message_box(SeenMessage *seen)
+{
+    answer_next_message_box(seen, QMessageBox::NoButton);
 }
 
 }  // namespace testsupport

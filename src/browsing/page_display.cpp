@@ -1,4 +1,4 @@
-#include "browsing/tab_text.h"
+#include "browsing/page_display.h"
 
 QString tab_text_for_title(const QString &title)
 {
@@ -16,4 +16,10 @@ QString tab_text_for_title(const QString &title)
 QString window_title_for(const QString &page_title)
 {
     return page_title + QStringLiteral(" - Tarnel Browser");
+}
+
+QString security_icon_for(const QString &url)
+{
+    return url.startsWith(QLatin1String("https://")) ? QStringLiteral("security-high")
+                                                      : QStringLiteral("security-low");
 }
