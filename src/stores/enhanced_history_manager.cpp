@@ -166,58 +166,60 @@ bool EnhancedHistoryManager::add_to_history(const QString &url, const QString &t
     return true;
 }
 
-std::optional<std::vector<HistoryVisit>> EnhancedHistoryManager::get_history(int limit)
+template <typename Row>
+std::optional<std::vector<Row>> EnhancedHistoryManager::select(const char *what, const QString &statement,
+                                                              const QVariantList &values,
+                                                              Row (*make_row)(const QSqlQuery &))
 {
     if (!usable)
         return std::nullopt;
     QSqlQuery query(connection());
-    query.prepare(QStringLiteral("SELECT url, title, visit_time, visit_count FROM history "
-                                 "ORDER BY visit_time DESC LIMIT ?"));
-    query.addBindValue(limit);
-    if (!run(query, "reading the history"))
+    query.prepare(statement);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!run(query, what))
         return std::nullopt;
-    std::vector<HistoryVisit> rows;
+    std::vector<Row> rows;
     while (query.next())
-        rows.push_back({query.value(0).toString(), query.value(1).toString(),
-                        query.value(2).toString(), query.value(3).toInt()});
+        rows.push_back(make_row(query));
     return rows;
+}
+
+std::optional<std::vector<HistoryVisit>> EnhancedHistoryManager::get_history(int limit)
+{
+    return select<HistoryVisit>(
+        "reading the history",
+        QStringLiteral("SELECT url, title, visit_time, visit_count FROM history "
+                       "ORDER BY visit_time DESC LIMIT ?"),
+        {limit}, [](const QSqlQuery &q) {
+            return HistoryVisit{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                q.value(3).toInt()};
+        });
 }
 
 std::optional<std::vector<FrequentSite>> EnhancedHistoryManager::get_frequent_sites(int limit)
 {
-    if (!usable)
-        return std::nullopt;
-    QSqlQuery query(connection());
-    query.prepare(QStringLiteral("SELECT url, title, visit_count FROM frequent_sites "
-                                 "ORDER BY visit_count DESC LIMIT ?"));
-    query.addBindValue(limit);
-    if (!run(query, "reading the frequent sites"))
-        return std::nullopt;
-    std::vector<FrequentSite> rows;
-    while (query.next())
-        rows.push_back({query.value(0).toString(), query.value(1).toString(), query.value(2).toInt()});
-    return rows;
+    return select<FrequentSite>(
+        "reading the frequent sites",
+        QStringLiteral("SELECT url, title, visit_count FROM frequent_sites "
+                       "ORDER BY visit_count DESC LIMIT ?"),
+        {limit}, [](const QSqlQuery &q) {
+            return FrequentSite{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()};
+        });
 }
 
 std::optional<std::vector<HistoryMatch>> EnhancedHistoryManager::search_history(const QString &query_text,
                                                                                int limit)
 {
-    if (!usable)
-        return std::nullopt;
-    QSqlQuery query(connection());
-    query.prepare(QStringLiteral("SELECT url, title, visit_time FROM history "
-                                 "WHERE url LIKE ? OR title LIKE ? "
-                                 "ORDER BY visit_time DESC LIMIT ?"));
     const QString pattern = QLatin1Char('%') + query_text + QLatin1Char('%');
-    query.addBindValue(pattern);
-    query.addBindValue(pattern);
-    query.addBindValue(limit);
-    if (!run(query, "searching the history"))
-        return std::nullopt;
-    std::vector<HistoryMatch> rows;
-    while (query.next())
-        rows.push_back({query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
-    return rows;
+    return select<HistoryMatch>(
+        "searching the history",
+        QStringLiteral("SELECT url, title, visit_time FROM history "
+                       "WHERE url LIKE ? OR title LIKE ? "
+                       "ORDER BY visit_time DESC LIMIT ?"),
+        {pattern, pattern, limit}, [](const QSqlQuery &q) {
+            return HistoryMatch{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+        });
 }
 
 bool EnhancedHistoryManager::clear_history(const QString &timeframe)

@@ -3,6 +3,7 @@
 #include "stores/history_rows.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -47,6 +48,9 @@ public:
 private:
     QSqlDatabase connection() const;
     bool run(QSqlQuery &query, const char *what);
+    template <typename Row>
+    std::optional<std::vector<Row>> select(const char *what, const QString &statement,
+                                           const QVariantList &values, Row (*make_row)(const QSqlQuery &));
     bool fail(const QString &what, const QString &reason);
 
     const QString connection_name;

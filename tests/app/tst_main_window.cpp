@@ -26,7 +26,7 @@ class MainWindowTest : public QObject
 
     testsupport::TestServer server;
 
-    static void store_home_page(const QVariant &value)
+    static void store_home_page_value(const QVariant &value)
     {
         auto settings = stores::open(stores::settings);
         if (value.isNull())
@@ -43,7 +43,7 @@ private slots:
 
     void construction_builds_the_window()
     {
-        store_home_page(server.url(QStringLiteral("/title/Home")).toString());
+        store_home_page_value(server.titled(QStringLiteral("Home")).toString());
         OpenWindow window;
 
         QCOMPARE(window->tab_widget->count(), 1);
@@ -58,7 +58,7 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Home - Tarnel Browser"), 30000);
         QCOMPARE(window->tab_widget->tabText(0), QStringLiteral("Home"));
-        QCOMPARE(window->url_bar->text(), server.url(QStringLiteral("/title/Home")).toString());
+        QCOMPARE(window->url_bar->text(), server.titled(QStringLiteral("Home")).toString());
         QVERIFY(!window->progress_bar->isVisible());
     }
 
@@ -71,7 +71,7 @@ private slots:
 
     void an_empty_home_page_loads_nothing()
     {
-        store_home_page(QString());
+        store_home_page_value(QString());
         OpenWindow window;
         QCOMPARE(window->tab_widget->count(), 1);
         QVERIFY(window->current_web_view()->url().isEmpty());
@@ -94,7 +94,7 @@ private slots:
 
     void geometry_and_toolbar_state_survive_a_new_window()
     {
-        store_home_page(server.url(QStringLiteral("/title/Geometry")).toString());
+        store_home_page_value(server.titled(QStringLiteral("Geometry")).toString());
         {
             OpenWindow first;
             first->setGeometry(150, 120, 900, 640);
@@ -108,7 +108,7 @@ private slots:
 
     void the_last_window_closed_decides_what_is_stored()
     {
-        store_home_page(server.url(QStringLiteral("/title/Two")).toString());
+        store_home_page_value(server.titled(QStringLiteral("Two")).toString());
         {
             OpenWindow first;
             OpenWindow second;
@@ -123,7 +123,7 @@ private slots:
 
     void a_private_window_starts_on_its_own_profile()
     {
-        store_home_page(server.url(QStringLiteral("/title/Private")).toString());
+        store_home_page_value(server.titled(QStringLiteral("Private")).toString());
         OpenWindow window(true);
         QVERIFY(window->private_mode);
         QVERIFY(window->private_profile);

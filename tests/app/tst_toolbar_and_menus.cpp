@@ -49,8 +49,7 @@ class ToolbarAndMenusTest : public QObject
 private slots:
     void initTestCase()
     {
-        stores::open(stores::settings)
-            ->setValue(keys::home_page, server.url(QStringLiteral("/title/Home")).toString());
+        testsupport::store_home_page(server.titled(QStringLiteral("Home")));
     }
 
     void menu_bar_has_eight_menus_in_order()

@@ -23,7 +23,6 @@ class NavigationTest : public QObject
 
     testsupport::TestServer server;
 
-    QUrl page(const QString &title) const { return server.url(QStringLiteral("/title/") + title); }
     QString listed(const QString &path) const
     {
         return QStringLiteral("http://localhost:%1%2").arg(server.port()).arg(path);
@@ -49,7 +48,7 @@ private slots:
         rules.write("! test rules\nby-rule\n");
         rules.close();
 
-        stores::open(stores::settings)->setValue(keys::home_page, page(QStringLiteral("Home")).toString());
+        testsupport::store_home_page(server.titled(QStringLiteral("Home")));
         server.add_page("/filtered",
                         QStringLiteral("<html><head><title>Filtered</title></head><body>"
                                        "<img src=\"%1\"><img src=\"/img/by-rule.png\">"
@@ -69,7 +68,7 @@ private slots:
     void a_typed_address_loads_as_typed()
     {
         OpenWindow window;
-        type_and_return(window.get(), page(QStringLiteral("Typed")).toString());
+        type_and_return(window.get(), server.titled(QStringLiteral("Typed")).toString());
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Typed - Tarnel Browser"), 30000);
     }
 
@@ -102,7 +101,7 @@ private slots:
         QVERIFY(seen.shown);
         QCOMPARE(seen.title, QStringLiteral("Security Warning"));
         QCOMPARE(seen.text, QStringLiteral("This website has been identified as potentially dangerous."));
-        QCOMPARE(window->current_web_view()->url(), page(QStringLiteral("Home")));
+        QCOMPARE(window->current_web_view()->url(), server.titled(QStringLiteral("Home")));
         QCOMPARE(server.request_count("/title/Danger"), 0);
     }
 
@@ -137,9 +136,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Home"), 30000);
         window->navigate_forward();  // nothing ahead: stays
         window->navigate_back();     // nothing behind: stays
-        QCOMPARE(view->url(), page(QStringLiteral("Home")));
+        QCOMPARE(view->url(), server.titled(QStringLiteral("Home")));
 
-        window->navigate_to_url(page(QStringLiteral("Next")));
+        window->navigate_to_url(server.titled(QStringLiteral("Next")));
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Next"), 30000);
         window->navigate_back();
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Home"), 30000);

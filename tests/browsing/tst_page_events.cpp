@@ -33,12 +33,11 @@ class PageEventsTest : public QObject
 
     testsupport::TestServer server;
 
-    QUrl page(const QString &title) const { return server.url(QStringLiteral("/title/") + title); }
 
 private slots:
     void initTestCase()
     {
-        stores::open(stores::settings)->setValue(keys::home_page, page(QStringLiteral("Home")).toString());
+        testsupport::store_home_page(server.titled(QStringLiteral("Home")));
     }
 
     void init()
@@ -59,7 +58,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, tab_text);
         OpenWindow window;
-        window->navigate_to_url(page(title));
+        window->navigate_to_url(server.titled(title));
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), title + " - Tarnel Browser", 30000);
         QCOMPARE(window->tab_widget->tabText(0), tab_text);
     }
@@ -75,7 +74,7 @@ private slots:
 
         QTRY_COMPARE(window->tab_widget->tabText(1), QStringLiteral("Background"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Home - Tarnel Browser"));
-        QCOMPARE(window->url_bar->text(), page(QStringLiteral("Home")).toString());
+        QCOMPARE(window->url_bar->text(), server.titled(QStringLiteral("Home")).toString());
         QVERIFY(recorded_urls(window.get()).contains(slow.toString()));
         QVERIFY(!window->progress_bar->isVisible());
     }
@@ -104,7 +103,7 @@ private slots:
                  QVariant(QStringLiteral("The page at %1 could not be loaded.").arg(failed_text)));
         // The address bar keeps the address that failed; the error page is no visit.
         QCOMPARE(window->url_bar->text(), failed_text);
-        QCOMPARE(recorded_urls(window.get()), QStringList{page(QStringLiteral("Home")).toString()});
+        QCOMPARE(recorded_urls(window.get()), QStringList{server.titled(QStringLiteral("Home")).toString()});
     }
 
     void a_load_replaced_by_another_shows_the_second_page()
@@ -115,14 +114,14 @@ private slots:
         const QUrl slow = server.url(QStringLiteral("/slow/2000/Slow"));
         window->navigate_to_url(slow);
         QTRY_COMPARE_WITH_TIMEOUT(window->url_bar->text(), slow.toString(), 30000);
-        window->navigate_to_url(page(QStringLiteral("Fast")));
+        window->navigate_to_url(server.titled(QStringLiteral("Fast")));
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Fast"), 30000);
         // The server answers the abandoned request in the end; whatever the
         // engine makes of that must not replace the page shown.
         QTRY_COMPARE_WITH_TIMEOUT(server.request_count("/slow/2000/Slow"), 1, 30000);
         QCoreApplication::processEvents();
         QCOMPARE(view->title(), QStringLiteral("Fast"));
-        QCOMPARE(view->url(), page(QStringLiteral("Fast")));
+        QCOMPARE(view->url(), server.titled(QStringLiteral("Fast")));
     }
 
     void a_private_window_records_nothing()
@@ -134,7 +133,7 @@ private slots:
             window->navigate_to_url(QUrl(QStringLiteral("http://127.0.0.1:1/")));
             QTRY_COMPARE_WITH_TIMEOUT(window->url_bar->text(), QStringLiteral("http://127.0.0.1:1/"), 30000);
             QTRY_VERIFY_WITH_TIMEOUT(view->url().scheme() == QLatin1String("data"), 30000);
-            window->navigate_to_url(page(QStringLiteral("Secret")));
+            window->navigate_to_url(server.titled(QStringLiteral("Secret")));
             QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Secret"), 30000);
         }
         QCOMPARE(EnhancedHistoryManager().get_history()->size(), std::size_t(0));

@@ -21,7 +21,6 @@ class TabsTest : public QObject
 
     testsupport::TestServer server;
 
-    QUrl page(const QString &title) const { return server.url(QStringLiteral("/title/") + title); }
 
     // Opens a tab for each address after the home tab and waits for each.
     static void open_loaded(TarnelBrowser *window, const QList<QUrl> &addresses)
@@ -36,7 +35,7 @@ class TabsTest : public QObject
 private slots:
     void initTestCase()
     {
-        stores::open(stores::settings)->setValue(keys::home_page, page(QStringLiteral("Home")).toString());
+        testsupport::store_home_page(server.titled(QStringLiteral("Home")));
         // As in the program, a window prepares the engine's storage before
         // any view exists; moving it under live pages breaks their loads.
         OpenWindow().close_and_wait();
@@ -66,28 +65,28 @@ private slots:
     void new_tabs_become_current_and_are_recorded()
     {
         OpenWindow window;
-        auto *view = window->add_new_tab(page(QStringLiteral("Second")));
+        auto *view = window->add_new_tab(server.titled(QStringLiteral("Second")));
         QCOMPARE(window->tab_widget->count(), 2);
         QCOMPARE(window->current_web_view(), view);
         QVERIFY(window->tab_manager->tab_last_accessed.contains(0));
         QVERIFY(window->tab_manager->tab_last_accessed.contains(1));
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Second - Tarnel Browser"), 30000);
-        QTRY_COMPARE(window->url_bar->text(), page(QStringLiteral("Second")).toString());
+        QTRY_COMPARE(window->url_bar->text(), server.titled(QStringLiteral("Second")).toString());
     }
 
     void switching_tabs_refreshes_the_window()
     {
         OpenWindow window;
-        open_loaded(window.get(), {page(QStringLiteral("One")), page(QStringLiteral("Two"))});
+        open_loaded(window.get(), {server.titled(QStringLiteral("One")), server.titled(QStringLiteral("Two"))});
         window->tab_widget->setCurrentIndex(1);
         QCOMPARE(window->windowTitle(), QStringLiteral("One - Tarnel Browser"));
-        QCOMPARE(window->url_bar->text(), page(QStringLiteral("One")).toString());
+        QCOMPARE(window->url_bar->text(), server.titled(QStringLiteral("One")).toString());
     }
 
     void closing_the_current_tab_shows_its_neighbour()
     {
         OpenWindow window;
-        open_loaded(window.get(), {page(QStringLiteral("Left")), page(QStringLiteral("Right"))});
+        open_loaded(window.get(), {server.titled(QStringLiteral("Left")), server.titled(QStringLiteral("Right"))});
         window->tab_widget->setCurrentIndex(1);
         QPointer<QWidget> closed = window->tab_widget->widget(1);
 
@@ -95,7 +94,7 @@ private slots:
         QCOMPARE(window->tab_widget->count(), 2);
         QCOMPARE(window->tab_widget->currentIndex(), 1);
         QCOMPARE(window->windowTitle(), QStringLiteral("Right - Tarnel Browser"));
-        QCOMPARE(window->url_bar->text(), page(QStringLiteral("Right")).toString());
+        QCOMPARE(window->url_bar->text(), server.titled(QStringLiteral("Right")).toString());
         QTRY_VERIFY(closed.isNull());
         // Index 1 is renewed by the new current tab, then dropped with the
         // closed one; index 2 keeps the entry of the tab that stood there.
@@ -109,11 +108,11 @@ private slots:
     void closing_another_tab_leaves_the_current_one()
     {
         OpenWindow window;
-        open_loaded(window.get(), {page(QStringLiteral("Kept"))});
+        open_loaded(window.get(), {server.titled(QStringLiteral("Kept"))});
         window->close_tab(0);
         QCOMPARE(window->tab_widget->count(), 1);
         QCOMPARE(window->windowTitle(), QStringLiteral("Kept - Tarnel Browser"));
-        QCOMPARE(window->url_bar->text(), page(QStringLiteral("Kept")).toString());
+        QCOMPARE(window->url_bar->text(), server.titled(QStringLiteral("Kept")).toString());
     }
 
     void closing_the_only_tab_closes_the_window()
@@ -150,8 +149,8 @@ private slots:
     void a_private_flag_tab_makes_one_private_profile()
     {
         OpenWindow window;
-        auto *first = window->add_new_tab(page(QStringLiteral("P1")), QStringLiteral("New Tab"), true);
-        auto *second = window->add_new_tab(page(QStringLiteral("P2")), QStringLiteral("New Tab"), true);
+        auto *first = window->add_new_tab(server.titled(QStringLiteral("P1")), QStringLiteral("New Tab"), true);
+        auto *second = window->add_new_tab(server.titled(QStringLiteral("P2")), QStringLiteral("New Tab"), true);
         QVERIFY(window->private_profile);
         QVERIFY(!window->private_mode);
         QCOMPARE(first->page()->profile(), window->private_profile.get());

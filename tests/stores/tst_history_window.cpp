@@ -63,7 +63,6 @@ class HistoryWindowTest : public QObject
 
     testsupport::TestServer server;
 
-    QUrl page(const QString &title) const { return server.url(QStringLiteral("/title/") + title); }
 
     // Fills the history with three visits, `Home` twice.
     void visit_pages(TarnelBrowser *window)
@@ -71,7 +70,7 @@ class HistoryWindowTest : public QObject
         auto *view = window->current_web_view();
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Home"), 30000);
         for (const QString &title : {QStringLiteral("Garden"), QStringLiteral("Kitchen"), QStringLiteral("Home")}) {
-            window->navigate_to_url(page(title));
+            window->navigate_to_url(server.titled(title));
             QTRY_COMPARE_WITH_TIMEOUT(view->title(), title, 30000);
             QTRY_VERIFY(window->history_manager->search_history(title)->size() == 1);
         }
@@ -80,7 +79,7 @@ class HistoryWindowTest : public QObject
 private slots:
     void initTestCase()
     {
-        stores::open(stores::settings)->setValue(keys::home_page, page(QStringLiteral("Home")).toString());
+        testsupport::store_home_page(server.titled(QStringLiteral("Home")));
     }
 
     void init()
@@ -116,11 +115,11 @@ private slots:
         QCOMPARE(seen.items.size(), 3);
         const HistoryVisit &latest = stored->front();
         QCOMPARE(seen.items.first(), QStringLiteral("Home\n%1\nVisited: %2 (2 times)")
-                                         .arg(page(QStringLiteral("Home")).toString(), latest.visit_time));
+                                         .arg(server.titled(QStringLiteral("Home")).toString(), latest.visit_time));
         QVERIFY(seen.items.last().endsWith(QLatin1String(" (1 times)")));
         QCOMPARE(seen.after_search.size(), 1);
         QVERIFY(seen.after_search.first().startsWith(QStringLiteral("Garden\n%1\nVisited: ")
-                                                         .arg(page(QStringLiteral("Garden")).toString())));
+                                                         .arg(server.titled(QStringLiteral("Garden")).toString())));
         QVERIFY(!seen.after_search.first().contains(QLatin1String("times")));
         QCOMPARE(seen.question.title, QStringLiteral("Clear History"));
         QCOMPARE(seen.question.text, QStringLiteral("Are you sure you want to clear your browsing history?"));

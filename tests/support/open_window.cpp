@@ -1,10 +1,16 @@
 #include "support/open_window.h"
 
 #include "app/tarnel_browser.h"
+#include "settings/settings_stores.h"
 
 #include <QTest>
 
 namespace testsupport {
+
+void store_home_page(const QUrl &address)
+{
+    stores::open(stores::settings)->setValue(keys::home_page, address.toString());
+}
 
 OpenWindow::OpenWindow(bool private_flag)
     : window(new TarnelBrowser(private_flag))

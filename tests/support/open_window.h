@@ -4,7 +4,12 @@
 
 class TarnelBrowser;
 
+class QUrl;
+
 namespace testsupport {
+
+// Stores the home page that new windows and tabs open.
+void store_home_page(const QUrl &address);
 
 // A shown main window for one test. It closes the window at the end, if the
 // test has not, and waits until the window has deleted itself.

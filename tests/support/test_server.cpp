@@ -92,6 +92,11 @@ QUrl TestServer::url(const QString &path) const
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(bound_port).arg(path));
 }
 
+QUrl TestServer::titled(const QString &title) const
+{
+    return url(QStringLiteral("/title/") + title);
+}
+
 int TestServer::port() const
 {
     return bound_port;

@@ -40,6 +40,8 @@ public:
     ~TestServer();
 
     QUrl url(const QString &path) const;
+    // The address of the page whose title is `title`.
+    QUrl titled(const QString &title) const;
     int port() const;
 
     void add_page(const std::string &path, const QByteArray &body,
