@@ -18,7 +18,6 @@ void TarnelBrowser::toggle_reading_mode() { not_available(*this, QStringLiteral(
 void TarnelBrowser::open_ai_assistant() { not_available(*this, QStringLiteral("The page assistant")); }
 void TarnelBrowser::toggle_vpn() { not_available(*this, QStringLiteral("The VPN")); }
 void TarnelBrowser::new_window() { not_available(*this, QStringLiteral("New Window")); }
-void TarnelBrowser::new_private_window() { not_available(*this, QStringLiteral("New Private Window")); }
 void TarnelBrowser::open_file() { not_available(*this, QStringLiteral("Open File")); }
 void TarnelBrowser::save_page() { not_available(*this, QStringLiteral("Save Page")); }
 void TarnelBrowser::print_page() { not_available(*this, QStringLiteral("Print")); }
@@ -35,6 +34,4 @@ void TarnelBrowser::show_bookmarks() { not_available(*this, QStringLiteral("Book
 void TarnelBrowser::show_downloads() { not_available(*this, QStringLiteral("Downloads")); }
 void TarnelBrowser::show_extensions() { not_available(*this, QStringLiteral("Extensions")); }
 void TarnelBrowser::show_developer_tools() { not_available(*this, QStringLiteral("Developer tools")); }
-void TarnelBrowser::show_settings() { not_available(*this, QStringLiteral("Preferences")); }
-void TarnelBrowser::show_privacy_settings() { not_available(*this, QStringLiteral("Privacy settings")); }
 void TarnelBrowser::show_about() { not_available(*this, QStringLiteral("About")); }

@@ -40,6 +40,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
     setup_ui();
     load_settings();
     add_new_tab();
+    apply_theme();
 
     if (!history_manager->is_usable())
         report_history_problem();

@@ -74,12 +74,17 @@ public:
     void load_settings();
     void save_settings();
 
+    // Themes
+    void apply_theme();
+    void apply_dark_theme();
+    void apply_light_theme();
+    void apply_blue_theme();
+
     // Entries whose features are still to come
     void toggle_reading_mode();
     void open_ai_assistant();
     void toggle_vpn();
     void new_window();
-    void new_private_window();
     void open_file();
     void save_page();
     void print_page();
@@ -96,9 +101,17 @@ public:
     void show_downloads();
     void show_extensions();
     void show_developer_tools();
-    void show_settings();
-    void show_privacy_settings();
     void show_about();
+
+    // Preferences
+    void show_settings();
+    void browse_download_path(QLineEdit *field);
+
+    // Private windows and data clearing
+    void new_private_window();
+    void show_privacy_settings();
+    void clear_browsing_data(bool history, bool cookies, bool cache);
+    void save_privacy_settings(bool do_not_track, bool https_only, QDialog *dialog);
 
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<QSettings> theme_settings;

@@ -1,5 +1,8 @@
 #include "protection/privacy_manager.h"
 
+#include "stores/enhanced_history_manager.h"
+
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
 QWebEngineProfile *PrivacyManager::set_private_mode(bool enabled)
@@ -9,4 +12,22 @@ QWebEngineProfile *PrivacyManager::set_private_mode(bool enabled)
     // No storage name: the engine keeps nothing of this profile on disk and
     // shares nothing with any other profile.
     return new QWebEngineProfile();
+}
+
+bool PrivacyManager::clear_browsing_data(bool clear_history, bool clear_cookies, bool clear_cache,
+                                         QString *problem)
+{
+    bool history_cleared = true;
+    if (clear_history) {
+        EnhancedHistoryManager history;
+        history_cleared = history.clear_history();
+        if (!history_cleared && problem)
+            *problem = history.last_error();
+    }
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    if (clear_cookies)
+        profile->cookieStore()->deleteAllCookies();
+    if (clear_cache)
+        profile->clearHttpCache();
+    return history_cleared;
 }

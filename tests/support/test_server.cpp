@@ -63,6 +63,14 @@ TestServer::TestServer()
                              "</body></html>",
                              html);
     });
+    server->Get(R"(/cookie/set/(\w+)/(\w+))", [](const httplib::Request &request, httplib::Response &response) {
+        response.set_header("Set-Cookie", request.matches[1].str() + "=" + request.matches[2].str() + "; Path=/");
+        response.set_content(titled_page("Cookie set"), html);
+    });
+    server->Get("/cookie/show", [](const httplib::Request &request, httplib::Response &response) {
+        const std::string cookies = request.get_header_value("Cookie");
+        response.set_content(titled_page(cookies.empty() ? "no cookies" : cookies), html);
+    });
     server->Get(R"(/.*)", [this](const httplib::Request &request, httplib::Response &response) {
         std::lock_guard<std::mutex> lock(mutex);
         const auto page = pages.find(request.path);

@@ -32,6 +32,8 @@ struct RecordedRequest
 //   /icon.png           a 16x16 PNG
 //   /with-icon          a page titled "With Icon" whose icon is /icon.png
 //   /blank-link         a page whose link #open (target=_blank) leads to /title/Opened
+//   /cookie/set/<n>/<v> a page that sets the cookie n=v
+//   /cookie/show        a page whose title is the Cookie header received, or "no cookies"
 // Anything else is served from the pages added with add_page, or 404.
 class TestServer
 {

@@ -1,0 +1,158 @@
+#include "preferences/preferences_dialog.h"
+
+#include "preferences/preselection.h"
+#include "settings/data_locations.h"
+#include "settings/preference_reads.h"
+#include "settings/settings_stores.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+
+namespace {
+
+QGroupBox *group(const QString &title, std::initializer_list<QObject *> parts)
+{
+    auto *box = new QGroupBox(title);
+    auto *layout = new QVBoxLayout(box);
+    for (QObject *part : parts) {
+        if (auto *widget = qobject_cast<QWidget *>(part))
+            layout->addWidget(widget);
+        else
+            layout->addLayout(static_cast<QLayout *>(part));
+    }
+    return box;
+}
+
+QWidget *page(std::initializer_list<QGroupBox *> groups)
+{
+    auto *widget = new QWidget;
+    auto *layout = new QVBoxLayout(widget);
+    for (QGroupBox *box : groups)
+        layout->addWidget(box);
+    return widget;
+}
+
+QComboBox *fixed_choices(const QStringList &items)
+{
+    auto *box = new QComboBox;
+    box->addItems(items);
+    box->setEditable(false);
+    return box;
+}
+
+}  // namespace
+
+PreferencesDialog::PreferencesDialog(QWidget *parent)
+    : QDialog(parent)
+    , tabs(new QTabWidget)
+    , download_path_field(new QLineEdit)
+    , browse_button(new QPushButton(QStringLiteral("Browse...")))
+    , download_ask_box(new QCheckBox(QStringLiteral("Always ask where to save files")))
+    , download_notifications_box(new QCheckBox(QStringLiteral("Show download notifications")))
+    , home_page_field(new QLineEdit)
+    , search_engine_box(fixed_choices({"Google", "Bing", "DuckDuckGo", "Yahoo", "Custom"}))
+    , custom_search_field(new QLineEdit)
+    , adblock_box(new QCheckBox(QStringLiteral("Block ads and trackers")))
+    , safe_browsing_box(new QCheckBox(QStringLiteral("Warn about dangerous sites")))
+    , cookies_policy_box(fixed_choices({"Allow all cookies", "Block third-party cookies", "Block all cookies"}))
+    , theme_box(fixed_choices({"Dark", "Light", "Blue"}))
+    , save_button(new QPushButton(QStringLiteral("Save")))
+    , cancel_button(new QPushButton(QStringLiteral("Cancel")))
+{
+    setWindowTitle(QStringLiteral("Browser Settings"));
+    setGeometry(400, 400, 600, 500);
+    custom_search_field->setPlaceholderText(QStringLiteral("https://search.example.com/search?q={}"));
+
+    auto *layout = new QVBoxLayout(this);
+    tabs->addTab(general_tab(), QStringLiteral("General"));
+    tabs->addTab(privacy_tab(), QStringLiteral("Privacy"));
+    tabs->addTab(appearance_tab(), QStringLiteral("Appearance"));
+    layout->addWidget(tabs);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(save_button);
+    buttons->addWidget(cancel_button);
+    layout->addLayout(buttons);
+
+    connect(browse_button, &QPushButton::clicked, this, [this] { emit browseRequested(download_path_field); });
+    connect(save_button, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+
+    load_from_stores();
+}
+
+QWidget *PreferencesDialog::general_tab()
+{
+    auto *location_row = new QHBoxLayout;
+    location_row->addWidget(new QLabel(QStringLiteral("Download location:")));
+    location_row->addWidget(download_path_field);
+    location_row->addWidget(browse_button);
+    return page({
+        group(QStringLiteral("Downloads"), {location_row, download_ask_box, download_notifications_box}),
+        group(QStringLiteral("Home Page"), {new QLabel(QStringLiteral("Home Page URL:")), home_page_field}),
+        group(QStringLiteral("Search Engine"),
+              {new QLabel(QStringLiteral("Default Search Engine:")), search_engine_box,
+               new QLabel(QStringLiteral("Custom Search URL:")), custom_search_field}),
+    });
+}
+
+QWidget *PreferencesDialog::privacy_tab()
+{
+    return page({
+        group(QStringLiteral("Tracking Protection"), {adblock_box, safe_browsing_box}),
+        group(QStringLiteral("Cookies"), {new QLabel(QStringLiteral("Cookie Policy:")), cookies_policy_box}),
+    });
+}
+
+QWidget *PreferencesDialog::appearance_tab()
+{
+    return page({group(QStringLiteral("Theme"), {new QLabel(QStringLiteral("Color Theme:")), theme_box})});
+}
+
+void PreferencesDialog::load_from_stores()
+{
+    const auto settings = stores::open(stores::settings);
+    download_path_field->setText(settings->value(keys::download_path, download_folder()).toString());
+    download_ask_box->setChecked(settings->value(keys::download_ask, false).toBool());
+    download_notifications_box->setChecked(settings->value(keys::download_notifications, true).toBool());
+    home_page_field->setText(stored_home_page());
+    custom_search_field->setText(stored_custom_search());
+    adblock_box->setChecked(settings->value(keys::adblock, true).toBool());
+    safe_browsing_box->setChecked(settings->value(keys::safe_browsing, true).toBool());
+
+    const auto choose = [](QComboBox *box, const QString &stored, Qt::CaseSensitivity sensitivity) {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        box->setCurrentIndex(preselected_index(items, stored, sensitivity));
+    };
+    choose(search_engine_box, stored_search_engine(), Qt::CaseSensitive);
+    choose(cookies_policy_box, settings->value(keys::cookies_policy, QStringLiteral("Allow all cookies")).toString(),
+           Qt::CaseSensitive);
+    choose(theme_box,
+           stores::open(stores::themes)->value(keys::current_theme, QStringLiteral("Dark")).toString(),
+           Qt::CaseInsensitive);
+}
+
+void PreferencesDialog::save_to_stores() const
+{
+    const auto settings = stores::open(stores::settings);
+    settings->setValue(keys::download_path, download_path_field->text());
+    settings->setValue(keys::download_ask, download_ask_box->isChecked());
+    settings->setValue(keys::download_notifications, download_notifications_box->isChecked());
+    settings->setValue(keys::home_page, home_page_field->text());
+    settings->setValue(keys::search_engine, search_engine_box->currentText());
+    settings->setValue(keys::custom_search, custom_search_field->text());
+    settings->setValue(keys::adblock, adblock_box->isChecked());
+    settings->setValue(keys::safe_browsing, safe_browsing_box->isChecked());
+    settings->setValue(keys::cookies_policy, cookies_policy_box->currentText());
+    stores::open(stores::themes)->setValue(keys::current_theme, theme_box->currentText().toLower());
+}

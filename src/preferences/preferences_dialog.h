@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+// "Browser Settings": starts from the stored values and writes every one of
+// them back when saved, nothing when cancelled.
+class PreferencesDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit PreferencesDialog(QWidget *parent);
+
+    // Writes every key, changed or not; the theme in lower case.
+    void save_to_stores() const;
+
+    QTabWidget *const tabs;
+    QLineEdit *const download_path_field;
+    QPushButton *const browse_button;
+    QCheckBox *const download_ask_box;
+    QCheckBox *const download_notifications_box;
+    QLineEdit *const home_page_field;
+    QComboBox *const search_engine_box;
+    QLineEdit *const custom_search_field;
+    QCheckBox *const adblock_box;
+    QCheckBox *const safe_browsing_box;
+    QComboBox *const cookies_policy_box;
+    QComboBox *const theme_box;
+    QPushButton *const save_button;
+    QPushButton *const cancel_button;
+
+signals:
+    void browseRequested(QLineEdit *download_path_field);
+
+private:
+    QWidget *general_tab();
+    QWidget *privacy_tab();
+    QWidget *appearance_tab();
+    void load_from_stores();
+};
