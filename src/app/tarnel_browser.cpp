@@ -4,6 +4,7 @@
 #include "browsing/tab_manager.h"
 #include "protection/privacy_manager.h"
 #include "protection/security_manager.h"
+#include "protection/vpn_manager.h"
 #include "settings/data_locations.h"
 #include "settings/settings_stores.h"
 #include "stores/enhanced_history_manager.h"
@@ -31,6 +32,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
 
     security_manager = std::make_shared<const SecurityManager>();
     history_manager = std::make_unique<EnhancedHistoryManager>();
+    vpn_manager = std::make_unique<VPNManager>();
     privacy_manager = new PrivacyManager(this);
 
     private_mode = private_flag;

@@ -23,6 +23,7 @@ class QWebEngineProfile;
 class QWebEngineView;
 class SecurityManager;
 class TabManager;
+class VPNManager;
 
 // The main window: it owns the managers and carries every user-facing
 // handler. Handlers stay short and live beside their feature; this class's own
@@ -83,7 +84,13 @@ public:
     // Entries whose features are still to come
     void toggle_reading_mode();
     void open_ai_assistant();
+    void add_bookmark();
+    void show_bookmarks();
+    void show_downloads();
+
     void toggle_vpn();
+
+    // Page and window commands
     void new_window();
     void open_file();
     void save_page();
@@ -96,9 +103,6 @@ public:
     void zoom_out();
     void reset_zoom();
     void toggle_fullscreen();
-    void add_bookmark();
-    void show_bookmarks();
-    void show_downloads();
     void show_extensions();
     void show_developer_tools();
     void show_about();
@@ -117,6 +121,7 @@ public:
     std::unique_ptr<QSettings> theme_settings;
     std::shared_ptr<const SecurityManager> security_manager;
     std::unique_ptr<EnhancedHistoryManager> history_manager;
+    std::unique_ptr<VPNManager> vpn_manager;
     PrivacyManager *privacy_manager = nullptr;
     bool private_mode = false;
     // Released after the views: a profile must outlive every page made on it.

@@ -64,16 +64,27 @@ class HistoryWindowTest : public QObject
     testsupport::TestServer server;
 
 
-    // Fills the history with three visits, `Home` twice.
+    static int recorded_visits(TarnelBrowser *window)
+    {
+        const auto rows = window->history_manager->get_history();
+        int visits = 0;
+        for (const HistoryVisit &visit : *rows)
+            visits += visit.visit_count;
+        return visits;
+    }
+
+    // Fills the history with three addresses and four visits, `Home` twice.
     void visit_pages(TarnelBrowser *window)
     {
         auto *view = window->current_web_view();
-        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Home"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorded_visits(window), 1, 30000);
+        int visits = 1;
         for (const QString &title : {QStringLiteral("Garden"), QStringLiteral("Kitchen"), QStringLiteral("Home")}) {
             window->navigate_to_url(server.titled(title));
-            QTRY_COMPARE_WITH_TIMEOUT(view->title(), title, 30000);
-            QTRY_VERIFY(window->history_manager->search_history(title)->size() == 1);
+            ++visits;
+            QTRY_COMPARE_WITH_TIMEOUT(recorded_visits(window), visits, 30000);
         }
+        QCOMPARE(view->title(), QStringLiteral("Home"));
     }
 
 private slots:

@@ -1,0 +1,138 @@
+// The main window's simple page and window commands.
+#include "app/tarnel_browser.h"
+
+#include "app/about_text.h"
+#include "app/developer_tools.h"
+#include "browsing/page_save.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <memory>
+
+void TarnelBrowser::new_window()
+{
+    (new TarnelBrowser())->show();
+}
+
+void TarnelBrowser::open_file()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open HTML File"), QString(),
+                                                      QStringLiteral("HTML Files (*.html *.htm);;All Files (*)"));
+    if (!path.isEmpty())
+        add_new_tab(QUrl::fromLocalFile(path), QFileInfo(path).fileName());
+}
+
+void TarnelBrowser::save_page()
+{
+    QWebEngineView *view = current_web_view();
+    if (!view)
+        return;
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save Page"), QString(),
+        QStringLiteral("HTML Files (*.html);;Web Archive (*.mht);;All Files (*)"));
+    if (!path.isEmpty())
+        save_page_to(view->page(), path);
+}
+
+void TarnelBrowser::print_page()
+{
+    QWebEngineView *view = current_web_view();
+    if (!view)
+        return;
+    // The engine prints after this returns; the callback keeps the printer.
+    auto printer = std::make_shared<QPrinter>();
+    QPrintDialog dialog(printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    view->page()->print(printer.get(), [this, printer](bool printed) {
+        if (!printed)
+            status_bar->showMessage(QStringLiteral("The page could not be printed."), 3000);
+    });
+}
+
+void TarnelBrowser::cut()
+{
+    if (QWebEngineView *view = current_web_view())
+        view->triggerPageAction(QWebEnginePage::Cut);
+}
+
+void TarnelBrowser::copy()
+{
+    if (QWebEngineView *view = current_web_view())
+        view->triggerPageAction(QWebEnginePage::Copy);
+}
+
+void TarnelBrowser::paste()
+{
+    if (QWebEngineView *view = current_web_view())
+        view->triggerPageAction(QWebEnginePage::Paste);
+}
+
+void TarnelBrowser::find_text()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("Find Text"),
+                                               QStringLiteral("Enter text to find:"), QLineEdit::Normal,
+                                               QString(), &ok);
+    if (!ok || text.isEmpty())
+        return;
+    QWebEngineView *view = current_web_view();
+    if (!view)
+        return;
+    view->findText(text, {}, [this, text](bool found) {
+        if (!found)
+            status_bar->showMessage(QStringLiteral("\"%1\" was not found.").arg(text), 3000);
+    });
+}
+
+// The engine keeps the factor within its own bounds.
+void TarnelBrowser::zoom_in()
+{
+    if (QWebEngineView *view = current_web_view())
+        view->setZoomFactor(view->zoomFactor() + 0.1);
+}
+
+void TarnelBrowser::zoom_out()
+{
+    if (QWebEngineView *view = current_web_view())
+        view->setZoomFactor(view->zoomFactor() - 0.1);
+}
+
+void TarnelBrowser::reset_zoom()
+{
+    if (QWebEngineView *view = current_web_view())
+        view->setZoomFactor(1.0);
+}
+
+void TarnelBrowser::toggle_fullscreen()
+{
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void TarnelBrowser::show_extensions()
+{
+    QMessageBox::information(this, QStringLiteral("Extensions"),
+                             QStringLiteral("Extensions manager will be implemented in a future version."));
+}
+
+void TarnelBrowser::show_developer_tools()
+{
+    if (QWebEngineView *view = current_web_view())
+        show_developer_tools_for(view, this);
+}
+
+void TarnelBrowser::show_about()
+{
+    QMessageBox::about(this, QStringLiteral("About Tarnel Browser"), about_text());
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QWebEngineDownloadItem>
+
+// A name ending in ".mht" (exactly so) saves a web archive; anything else
+// saves the page as one HTML file.
+QWebEngineDownloadItem::SavePageFormat save_format_for(const QString &path);
+
+class QWebEnginePage;
+
+// Saves the page to exactly `path`. The engine adds ".html" to a name
+// without an extension; the finished file is moved back to `path`.
+void save_page_to(QWebEnginePage *page, const QString &path);
