@@ -8,6 +8,7 @@
 #include "settings/data_locations.h"
 #include "settings/settings_stores.h"
 #include "stores/enhanced_history_manager.h"
+#include "stores/enhanced_password_manager.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -32,6 +33,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
 
     security_manager = std::make_shared<const SecurityManager>();
     history_manager = std::make_unique<EnhancedHistoryManager>();
+    password_manager = std::make_unique<EnhancedPasswordManager>();
     vpn_manager = std::make_unique<VPNManager>();
     privacy_manager = new PrivacyManager(this);
 

@@ -9,6 +9,7 @@
 
 class AdvancedWebView;
 class EnhancedHistoryManager;
+class EnhancedPasswordManager;
 class PrivacyManager;
 class QAction;
 class QLabel;
@@ -121,6 +122,7 @@ public:
     std::unique_ptr<QSettings> theme_settings;
     std::shared_ptr<const SecurityManager> security_manager;
     std::unique_ptr<EnhancedHistoryManager> history_manager;
+    std::unique_ptr<EnhancedPasswordManager> password_manager;
     std::unique_ptr<VPNManager> vpn_manager;
     PrivacyManager *privacy_manager = nullptr;
     bool private_mode = false;

@@ -1,0 +1,114 @@
+#include "stores/enhanced_password_manager.h"
+
+#include "settings/settings_stores.h"
+#include "stores/keychain_key_store.h"
+#include "stores/login_keys.h"
+#include "stores/secret_box.h"
+#include "stores/stores_log.h"
+
+#include <sodium.h>
+
+EnhancedPasswordManager::EnhancedPasswordManager()
+    : EnhancedPasswordManager(std::make_unique<KeychainKeyStore>())
+{
+}
+
+EnhancedPasswordManager::EnhancedPasswordManager(std::unique_ptr<KeyStore> key_store)
+    : store(stores::open(stores::passwords))
+    , key_store(std::move(key_store))
+{
+}
+
+EnhancedPasswordManager::~EnhancedPasswordManager()
+{
+    if (!key.isEmpty())
+        sodium_memzero(key.data(), std::size_t(key.size()));
+}
+
+std::optional<QByteArray> EnhancedPasswordManager::encryption_key(KeyUse use, QString *error, bool *absent)
+{
+    if (!key.isEmpty())
+        return key;
+    const KeyStore::Read read = key_store->read_key();
+    if (read.status == KeyStore::Read::Status::Found && read.key.size() == secret_box::key_size) {
+        key = read.key;
+        return key;
+    }
+    QString reason = read.error;
+    if (read.status == KeyStore::Read::Status::Found)
+        reason = QStringLiteral("the keyring holds a key of the wrong size");
+    if (read.status == KeyStore::Read::Status::Absent) {
+        if (use == KeyUse::Read) {
+            if (absent)
+                *absent = true;
+            return std::nullopt;
+        }
+        const QByteArray fresh = secret_box::new_key();
+        if (!fresh.isEmpty() && key_store->write_key(fresh, &reason)) {
+            key = fresh;
+            return key;
+        }
+    }
+    qCWarning(lcStores) << "the password store's key is unavailable:" << reason;
+    if (error)
+        *error = reason;
+    return std::nullopt;
+}
+
+bool EnhancedPasswordManager::save_password(const QString &url, const QString &username, const QString &password,
+                                            QString *error)
+{
+    const auto secret_key = encryption_key(KeyUse::ReadOrCreate, error);
+    if (!secret_key)
+        return false;
+    const QString sealed = secret_box::seal(password, *secret_key);
+    if (sealed.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the password could not be encrypted");
+        return false;
+    }
+    store->setValue(login_key(url, username), sealed);
+    return true;
+}
+
+PasswordLookup EnhancedPasswordManager::get_password(const QString &url, const QString &username)
+{
+    const QString sealed = store->value(login_key(url, username), QString()).toString();
+    if (sealed.isEmpty())
+        return {PasswordLookup::Status::Absent, QString(), QString()};
+    QString error;
+    bool key_absent = false;
+    const auto secret_key = encryption_key(KeyUse::Read, &error, &key_absent);
+    if (!secret_key) {
+        // Without a key in the keyring, no saved value can ever be opened.
+        return key_absent ? PasswordLookup{PasswordLookup::Status::Unreadable, QString(),
+                                           QStringLiteral("the keyring holds no key for saved passwords")}
+                          : PasswordLookup{PasswordLookup::Status::Unavailable, QString(), error};
+    }
+    if (const auto password = secret_box::open(sealed, *secret_key))
+        return {PasswordLookup::Status::Found, *password, QString()};
+    return {PasswordLookup::Status::Unreadable, QString(), QStringLiteral("the saved value cannot be decrypted")};
+}
+
+std::optional<std::vector<SavedLogin>> EnhancedPasswordManager::get_saved_logins(const QString &url, QString *error)
+{
+    std::vector<SavedLogin> logins;
+    for (const QString &entry : store->allKeys()) {
+        const auto parts = split_login_key(entry);
+        if (!parts || !parts->url.contains(url))
+            continue;
+        const PasswordLookup lookup = get_password(parts->url, parts->username);
+        if (lookup.status == PasswordLookup::Status::Unavailable) {
+            if (error)
+                *error = lookup.error;
+            return std::nullopt;
+        }
+        logins.push_back({parts->url, parts->username, lookup.password});
+    }
+    return logins;
+}
+
+void EnhancedPasswordManager::delete_password(const QString &url, const QString &username)
+{
+    store->remove(login_key(url, username));
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class KeyStore;
+class QSettings;
+
+struct SavedLogin
+{
+    QString url;
+    QString username;
+    QString password;
+};
+
+struct PasswordLookup
+{
+    enum class Status {
+        Found,
+        Absent,       // nothing saved for the login
+        Unavailable,  // the keyring holding the key could not be used
+        Unreadable,   // the value was altered or sealed under another key
+    };
+    Status status;
+    QString password;  // empty unless found
+    QString error;
+};
+
+// Saved logins in the "Passwords" store, one entry per site and user name,
+// each password sealed under a key that only the desktop keyring holds. The
+// key is made on first use; without a keyring nothing is saved.
+class EnhancedPasswordManager
+{
+public:
+    EnhancedPasswordManager();
+    explicit EnhancedPasswordManager(std::unique_ptr<KeyStore> key_store);
+    ~EnhancedPasswordManager();
+
+    // False, with the reason, when the password could not be kept safely.
+    bool save_password(const QString &url, const QString &username, const QString &password,
+                       QString *error = nullptr);
+    PasswordLookup get_password(const QString &url, const QString &username);
+    // Every saved login whose site contains `url`, in key order. Logins that
+    // cannot be read are listed without a password. No list when the keyring
+    // cannot be used.
+    std::optional<std::vector<SavedLogin>> get_saved_logins(const QString &url = QString(),
+                                                            QString *error = nullptr);
+    void delete_password(const QString &url, const QString &username);
+
+private:
+    enum class KeyUse { Read, ReadOrCreate };
+    std::optional<QByteArray> encryption_key(KeyUse use, QString *error, bool *absent = nullptr);
+
+    const std::unique_ptr<QSettings> store;
+    const std::unique_ptr<KeyStore> key_store;
+    QByteArray key;
+};
