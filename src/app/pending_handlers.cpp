@@ -16,6 +16,4 @@ void not_available(TarnelBrowser &window, const QString &feature)
 
 void TarnelBrowser::toggle_reading_mode() { not_available(*this, QStringLiteral("Reading mode")); }
 void TarnelBrowser::open_ai_assistant() { not_available(*this, QStringLiteral("The page assistant")); }
-void TarnelBrowser::add_bookmark() { not_available(*this, QStringLiteral("Bookmarks")); }
-void TarnelBrowser::show_bookmarks() { not_available(*this, QStringLiteral("Bookmarks")); }
 void TarnelBrowser::show_downloads() { not_available(*this, QStringLiteral("Downloads")); }

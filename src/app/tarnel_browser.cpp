@@ -7,6 +7,7 @@
 #include "protection/vpn_manager.h"
 #include "settings/data_locations.h"
 #include "settings/settings_stores.h"
+#include "stores/enhanced_bookmarks_manager.h"
 #include "stores/enhanced_history_manager.h"
 #include "stores/enhanced_password_manager.h"
 
@@ -34,6 +35,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
     security_manager = std::make_shared<const SecurityManager>();
     history_manager = std::make_unique<EnhancedHistoryManager>();
     password_manager = std::make_unique<EnhancedPasswordManager>();
+    bookmarks_manager = std::make_unique<EnhancedBookmarksManager>();
     vpn_manager = std::make_unique<VPNManager>();
     privacy_manager = new PrivacyManager(this);
 

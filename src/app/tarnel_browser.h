@@ -8,6 +8,7 @@
 #include <optional>
 
 class AdvancedWebView;
+class EnhancedBookmarksManager;
 class EnhancedHistoryManager;
 class EnhancedPasswordManager;
 class PrivacyManager;
@@ -20,6 +21,7 @@ class QProgressBar;
 class QSettings;
 class QStatusBar;
 class QTabWidget;
+class QTreeWidget;
 class QWebEngineProfile;
 class QWebEngineView;
 class SecurityManager;
@@ -72,6 +74,12 @@ public:
     void search_history(const QString &text, QListWidget *list);
     void clear_history_dialog(QDialog *history_window);
 
+    // Bookmark dialogs
+    void add_bookmark();
+    void show_bookmarks();
+    void open_bookmark(QTreeWidget *tree, QDialog *window);
+    void delete_bookmark(QTreeWidget *tree);
+
     QWebEngineView *current_web_view() const;
     void load_settings();
     void save_settings();
@@ -85,8 +93,6 @@ public:
     // Entries whose features are still to come
     void toggle_reading_mode();
     void open_ai_assistant();
-    void add_bookmark();
-    void show_bookmarks();
     void show_downloads();
 
     void toggle_vpn();
@@ -123,6 +129,7 @@ public:
     std::shared_ptr<const SecurityManager> security_manager;
     std::unique_ptr<EnhancedHistoryManager> history_manager;
     std::unique_ptr<EnhancedPasswordManager> password_manager;
+    std::unique_ptr<EnhancedBookmarksManager> bookmarks_manager;
     std::unique_ptr<VPNManager> vpn_manager;
     PrivacyManager *privacy_manager = nullptr;
     bool private_mode = false;

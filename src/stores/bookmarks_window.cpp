@@ -1,0 +1,47 @@
+#include "stores/bookmarks_window.h"
+
+#include "stores/bookmark_json.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+BookmarksWindow::BookmarksWindow(const QVariantList &records, QWidget *parent)
+    : QDialog(parent)
+    , tree(new QTreeWidget)
+    , open_button(new QPushButton(QStringLiteral("Open")))
+    , delete_button(new QPushButton(QStringLiteral("Delete")))
+    , close_button(new QPushButton(QStringLiteral("Close")))
+{
+    setWindowTitle(QStringLiteral("Bookmarks"));
+    setGeometry(400, 400, 800, 600);
+
+    tree->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("URL"), QStringLiteral("Folder"),
+                           QStringLiteral("Tags")});
+    QHash<QString, QTreeWidgetItem *> folder_rows;
+    for (const QVariant &value : records) {
+        const QVariantMap record = value.toMap();
+        const QString folder = bookmark_member_text(record.value(QStringLiteral("folder")));
+        QTreeWidgetItem *&folder_row = folder_rows[folder];
+        if (!folder_row)
+            folder_row = new QTreeWidgetItem(tree, {folder});
+        new QTreeWidgetItem(folder_row, {bookmark_member_text(record.value(QStringLiteral("title"))),
+                                         bookmark_member_text(record.value(QStringLiteral("url"))), folder,
+                                         bookmark_member_text(record.value(QStringLiteral("tags")))});
+    }
+    tree->expandAll();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tree);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(open_button);
+    buttons->addWidget(delete_button);
+    buttons->addWidget(close_button);
+    layout->addLayout(buttons);
+
+    connect(open_button, &QPushButton::clicked, this, &BookmarksWindow::openRequested);
+    connect(delete_button, &QPushButton::clicked, this, &BookmarksWindow::deleteRequested);
+    connect(close_button, &QPushButton::clicked, this, &QDialog::accept);
+}

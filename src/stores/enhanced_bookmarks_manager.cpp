@@ -1,0 +1,142 @@
+#include "stores/enhanced_bookmarks_manager.h"
+
+#include "settings/settings_stores.h"
+#include "stores/bookmark_json.h"
+#include "stores/bookmark_time.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QString member(const QVariant &record, const char *name)
+{
+    return record.toMap().value(QLatin1String(name)).toString();
+}
+
+QStringList sorted_distinct(QSet<QString> values)
+{
+    QStringList list(values.begin(), values.end());
+    std::sort(list.begin(), list.end());  // by character code: capitals first
+    return list;
+}
+
+}  // namespace
+
+EnhancedBookmarksManager::EnhancedBookmarksManager(Clock clock)
+    : settings(stores::open(stores::bookmarks))
+    , clock(std::move(clock))
+{
+}
+
+EnhancedBookmarksManager::~EnhancedBookmarksManager() = default;
+
+void EnhancedBookmarksManager::store(const QVariantList &records)
+{
+    settings->setValue(keys::bookmark_list, records);
+}
+
+void EnhancedBookmarksManager::add_bookmark(const QString &url, const QString &title, const QString &folder,
+                                            const QString &tags)
+{
+    QVariantList records = get_bookmarks();
+    const QString now = bookmark_time_text(clock());
+    const auto existing = std::find_if(records.begin(), records.end(),
+                                       [&url](const QVariant &record) { return member(record, "url") == url; });
+    if (existing != records.end()) {
+        QVariantMap record = existing->toMap();
+        record.insert(QStringLiteral("title"), title);
+        record.insert(QStringLiteral("folder"), folder);
+        record.insert(QStringLiteral("tags"), tags);
+        record.insert(QStringLiteral("time"), now);
+        *existing = record;
+    } else {
+        records.append(QVariantMap{{QStringLiteral("url"), url},
+                                   {QStringLiteral("title"), title},
+                                   {QStringLiteral("folder"), folder},
+                                   {QStringLiteral("tags"), tags},
+                                   {QStringLiteral("time"), now}});
+    }
+    store(records);
+}
+
+QVariantList EnhancedBookmarksManager::get_bookmarks(const QString &folder, const QString &tag) const
+{
+    const QVariantList records = settings->value(keys::bookmark_list).toList();
+    QVariantList kept;
+    for (const QVariant &record : records) {
+        if (!folder.isEmpty() && member(record, "folder") != folder)
+            continue;
+        if (!tag.isEmpty() && !member(record, "tags").split(QLatin1Char(',')).contains(tag))
+            continue;
+        kept.append(record);
+    }
+    return kept;
+}
+
+QStringList EnhancedBookmarksManager::get_folders() const
+{
+    QSet<QString> folders;
+    for (const QVariant &record : get_bookmarks()) {
+        const QString folder = member(record, "folder");
+        if (!folder.isEmpty())
+            folders.insert(folder);
+    }
+    return sorted_distinct(folders);
+}
+
+QStringList EnhancedBookmarksManager::get_tags() const
+{
+    QSet<QString> tags;
+    for (const QVariant &record : get_bookmarks()) {
+        for (const QString &piece : member(record, "tags").split(QLatin1Char(','))) {
+            const QString tag = piece.trimmed();
+            if (!tag.isEmpty())
+                tags.insert(tag);
+        }
+    }
+    return sorted_distinct(tags);
+}
+
+void EnhancedBookmarksManager::remove_bookmark(const QString &url)
+{
+    QVariantList records = get_bookmarks();
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [&url](const QVariant &record) { return member(record, "url") == url; }),
+                  records.end());
+    store(records);
+}
+
+bool EnhancedBookmarksManager::export_bookmarks(const QString &path, QString *error) const
+{
+    QSaveFile file(path);
+    const QByteArray text = bookmarks_to_json(get_bookmarks());
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+bool EnhancedBookmarksManager::import_bookmarks(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > bookmark_import_max_bytes)
+        return false;
+    const auto imported = bookmarks_from_json(file.read(bookmark_import_max_bytes + 1));
+    if (!imported)
+        return false;
+    QVariantList records = get_bookmarks();
+    QSet<QString> stored;
+    for (const QVariant &record : records)
+        stored.insert(member(record, "url"));
+    for (const QVariant &record : *imported) {
+        if (!stored.contains(member(record, "url")))
+            records.append(record);
+    }
+    store(records);
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QSettings;
+
+// The bookmark records, kept as one list under `bookmarks` in the
+// "Bookmarks" store and read afresh by every operation. A record is a map of
+// `url`, `title`, `folder`, `tags` and `time`; `url` is its identity.
+class EnhancedBookmarksManager
+{
+public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    explicit EnhancedBookmarksManager(Clock clock = &std::chrono::system_clock::now);
+    ~EnhancedBookmarksManager();
+
+    // Updates the first record of the address in place, or appends one.
+    void add_bookmark(const QString &url, const QString &title, const QString &folder = QString(),
+                      const QString &tags = QString());
+    // Empty filters filter nothing; the tag filter compares untrimmed pieces.
+    QVariantList get_bookmarks(const QString &folder = QString(), const QString &tag = QString()) const;
+    QStringList get_folders() const;
+    QStringList get_tags() const;
+    // Removes every record of the address.
+    void remove_bookmark(const QString &url);
+    // Writes the whole list, replacing `path` only once all of it is written.
+    bool export_bookmarks(const QString &path, QString *error = nullptr) const;
+    // Appends the file's records whose address is not stored yet. False, with
+    // the store unchanged, for any file that is not a valid export.
+    bool import_bookmarks(const QString &path);
+
+    const std::unique_ptr<QSettings> settings;
+
+private:
+    void store(const QVariantList &records);
+
+    const Clock clock;
+};
