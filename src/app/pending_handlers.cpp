@@ -16,4 +16,3 @@ void not_available(TarnelBrowser &window, const QString &feature)
 
 void TarnelBrowser::toggle_reading_mode() { not_available(*this, QStringLiteral("Reading mode")); }
 void TarnelBrowser::open_ai_assistant() { not_available(*this, QStringLiteral("The page assistant")); }
-void TarnelBrowser::show_downloads() { not_available(*this, QStringLiteral("Downloads")); }

@@ -2,6 +2,7 @@
 
 #include "app/app_log.h"
 #include "browsing/tab_manager.h"
+#include "downloads/download_manager.h"
 #include "protection/privacy_manager.h"
 #include "protection/security_manager.h"
 #include "protection/vpn_manager.h"
@@ -36,6 +37,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
     history_manager = std::make_unique<EnhancedHistoryManager>();
     password_manager = std::make_unique<EnhancedPasswordManager>();
     bookmarks_manager = std::make_unique<EnhancedBookmarksManager>();
+    download_manager = new DownloadManager(this);
     vpn_manager = std::make_unique<VPNManager>();
     privacy_manager = new PrivacyManager(this);
 
@@ -43,6 +45,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
     if (private_flag)
         private_profile.reset(privacy_manager->set_private_mode(true));
 
+    setup_downloads();
     setup_ui();
     load_settings();
     add_new_tab();

@@ -4,10 +4,13 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "downloads/download_entry.h"
+
 #include <memory>
 #include <optional>
 
 class AdvancedWebView;
+class DownloadManager;
 class EnhancedBookmarksManager;
 class EnhancedHistoryManager;
 class EnhancedPasswordManager;
@@ -22,6 +25,8 @@ class QSettings;
 class QStatusBar;
 class QTabWidget;
 class QTreeWidget;
+class QWebEngineDownloadItem;
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class SecurityManager;
@@ -42,6 +47,16 @@ public:
 
     void setup_webengine_cache();
     void setup_ui();
+
+    // Download intake
+    void setup_downloads();
+    void handle_download_request(QWebEngineDownloadItem *item);
+    void download_progress(qint64 received, qint64 total, const DownloadEntryPtr &entry);
+    void download_finished(QWebEngineDownloadItem *item, const DownloadEntryPtr &entry);
+    void show_download_notification(const DownloadEntryPtr &entry);
+    void update_download_indicator();
+    void show_downloads();
+
     void setup_toolbar();
     void setup_menu();
 
@@ -93,8 +108,6 @@ public:
     // Entries whose features are still to come
     void toggle_reading_mode();
     void open_ai_assistant();
-    void show_downloads();
-
     void toggle_vpn();
 
     // Page and window commands
@@ -130,6 +143,7 @@ public:
     std::unique_ptr<EnhancedHistoryManager> history_manager;
     std::unique_ptr<EnhancedPasswordManager> password_manager;
     std::unique_ptr<EnhancedBookmarksManager> bookmarks_manager;
+    DownloadManager *download_manager = nullptr;
     std::unique_ptr<VPNManager> vpn_manager;
     PrivacyManager *privacy_manager = nullptr;
     bool private_mode = false;
@@ -161,6 +175,8 @@ private:
     QWebEngineProfile *profile_for_new_tab(bool private_flag);
     void insert_tab(AdvancedWebView *view, const QString &title);
     bool is_current(const QWebEngineView *view) const;
+    void take_downloads_of(QWebEngineProfile *profile);
+    bool shows_page(QWebEnginePage *page) const;
     void record_visit(const QString &url, const QString &title);
     void report_history_problem();
 

@@ -1,6 +1,8 @@
 // The main window's navigation toolbar and menu bar.
 #include "app/tarnel_browser.h"
 
+#include "downloads/download_manager.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QLabel>
@@ -115,6 +117,8 @@ void TarnelBrowser::setup_toolbar()
     download_indicator->setPixmap(theme_pixmap("folder-downloads"));
     download_indicator->setToolTip(QStringLiteral("No active downloads"));
     toolbar->addWidget(download_indicator);
+    connect(download_manager, &DownloadManager::downloadStarted, this, &TarnelBrowser::update_download_indicator);
+    connect(download_manager, &DownloadManager::downloadFinished, this, &TarnelBrowser::update_download_indicator);
 
     reading_btn = add_action("document-page-setup", "Reading Mode", &TarnelBrowser::toggle_reading_mode);
     ai_btn = add_action("system-run", "AI Assistant", &TarnelBrowser::open_ai_assistant);

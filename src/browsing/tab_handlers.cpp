@@ -15,8 +15,10 @@ QWebEngineProfile *TarnelBrowser::profile_for_new_tab(bool private_flag)
 {
     if (!private_flag && !private_mode)
         return QWebEngineProfile::defaultProfile();
-    if (!private_profile)
+    if (!private_profile) {
         private_profile.reset(privacy_manager->set_private_mode(true));
+        take_downloads_of(private_profile.get());
+    }
     return private_profile.get();
 }
 

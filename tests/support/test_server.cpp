@@ -34,6 +34,15 @@ constexpr const char *html = "text/html; charset=utf-8";
 
 }  // namespace
 
+char download_byte(std::size_t offset)
+{
+    return char((offset * 31 + 7) & 0xff);
+}
+
+namespace {
+
+}  // namespace
+
 TestServer::TestServer()
     : server(std::make_unique<httplib::Server>())
 {
@@ -70,6 +79,25 @@ TestServer::TestServer()
     server->Get("/cookie/show", [](const httplib::Request &request, httplib::Response &response) {
         const std::string cookies = request.get_header_value("Cookie");
         response.set_content(titled_page(cookies.empty() ? "no cookies" : cookies), html);
+    });
+    server->Get("/download", [](const httplib::Request &request, httplib::Response &response) {
+        const std::string name = request.get_param_value("name");
+        const std::size_t size = std::stoul(request.has_param("size") ? request.get_param_value("size") : "1000");
+        const int delay_ms = request.has_param("delay_ms") ? std::stoi(request.get_param_value("delay_ms")) : 0;
+        if (!name.empty())
+            response.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+        else
+            response.set_header("Content-Disposition", "attachment");
+        response.set_content_provider(
+            size, "application/octet-stream",
+            [delay_ms](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                if (delay_ms > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+                std::string chunk(std::min<std::size_t>(length, 64 * 1024), '\0');
+                for (std::size_t i = 0; i < chunk.size(); ++i)
+                    chunk[i] = download_byte(offset + i);
+                return sink.write(chunk.data(), chunk.size());
+            });
     });
     server->Get(R"(/.*)", [this](const httplib::Request &request, httplib::Response &response) {
         std::lock_guard<std::mutex> lock(mutex);

@@ -17,6 +17,9 @@ class Server;
 
 namespace testsupport {
 
+// The byte at `offset` of every /download body.
+char download_byte(std::size_t offset);
+
 struct RecordedRequest
 {
     std::string path;
@@ -34,6 +37,9 @@ struct RecordedRequest
 //   /blank-link         a page whose link #open (target=_blank) leads to /title/Opened
 //   /cookie/set/<n>/<v> a page that sets the cookie n=v
 //   /cookie/show        a page whose title is the Cookie header received, or "no cookies"
+//   /download?name=&size=&delay_ms=
+//                       an attachment of `size` bytes (download_byte at each offset)
+//                       suggested as `name`, sent in 64 KiB chunks `delay_ms` apart
 // Anything else is served from the pages added with add_page, or 404.
 class TestServer
 {

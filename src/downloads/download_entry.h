@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QPointer>
+#include <QString>
+#include <QWebEngineDownloadItem>
+
+#include <memory>
+
+class QProgressBar;
+class QTreeWidgetItem;
+
+// The record of one listed download.
+struct DownloadInfo
+{
+    QString path;
+    QString url;
+    QDateTime started_at;
+    qint64 received = 0;
+    qint64 total = 0;
+    bool finished = false;
+    bool paused = false;
+    bool canceled = false;
+    QDateTime last_update;
+    qint64 last_received = 0;
+    double speed = 0;
+};
+Q_DECLARE_METATYPE(DownloadInfo)
+
+// One entry of a download list: its record, its row while it is listed, and
+// the engine's transfer, which Pause, Resume and Cancel act on. The intake
+// keeps the entry for as long as the transfer runs, listed or not.
+struct DownloadEntry
+{
+    DownloadInfo download_info;
+    QTreeWidgetItem *row = nullptr;
+    QProgressBar *progress = nullptr;
+    QPointer<QWebEngineDownloadItem> transfer;
+};
+
+using DownloadEntryPtr = std::shared_ptr<DownloadEntry>;
+Q_DECLARE_METATYPE(DownloadEntryPtr)

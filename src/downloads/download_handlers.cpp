@@ -1,0 +1,144 @@
+// The main window's download intake and indicator.
+#include "app/tarnel_browser.h"
+
+#include "app/app_log.h"
+#include "downloads/download_manager.h"
+#include "downloads/download_router.h"
+#include "downloads/download_rules.h"
+#include "downloads/reserved_targets.h"
+#include "settings/data_locations.h"
+#include "settings/settings_stores.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+void TarnelBrowser::setup_downloads()
+{
+    take_downloads_of(private_mode ? private_profile.get() : QWebEngineProfile::defaultProfile());
+    if (!QDir().mkpath(download_folder()))
+        qCWarning(lcApp) << "cannot create the download folder" << download_folder();
+}
+
+void TarnelBrowser::take_downloads_of(QWebEngineProfile *profile)
+{
+    DownloadRouter::of(profile)->add_taker(
+        {this, [this](QWebEnginePage *page) { return shows_page(page); },
+         [this](QWebEngineDownloadItem *item) { handle_download_request(item); }});
+}
+
+bool TarnelBrowser::shows_page(QWebEnginePage *page) const
+{
+    for (int i = 0; i < tab_widget->count(); ++i) {
+        auto *view = qobject_cast<QWebEngineView *>(tab_widget->widget(i));
+        if (view && view->page() == page)
+            return true;
+    }
+    return false;
+}
+
+void TarnelBrowser::handle_download_request(QWebEngineDownloadItem *item)
+{
+    // A page save already has the path the user chose (see save_page).
+    if (item->isSavePageDownload())
+        return;
+    const QString name = safe_file_name(item->suggestedFileName());
+    const auto stored = stores::open(stores::settings);
+    QString folder = stored->value(keys::download_path, QString()).toString();
+    if (folder.isEmpty())
+        folder = download_folder();
+
+    QString target;
+    if (stored->value(keys::download_ask, false).toBool()) {
+        target = QFileDialog::getSaveFileName(this, QStringLiteral("Save File"), QDir(folder).filePath(name),
+                                              QStringLiteral("All Files (*)"));
+        if (target.isEmpty()) {
+            item->cancel();
+            return;
+        }
+    } else {
+        if (!QDir().mkpath(folder)) {
+            qCWarning(lcApp) << "cannot create the download folder" << folder;
+            status_bar->showMessage(QStringLiteral("Cannot save downloads in %1").arg(folder), 3000);
+            item->cancel();
+            return;
+        }
+        target = free_file_path(folder, name, [](const QString &path) {
+            return QFileInfo::exists(path) || reserved_targets::contains(path);
+        });
+    }
+    reserved_targets::reserve(target);
+
+    const DownloadEntryPtr entry = download_manager->add_download(target, item->url().toString());
+    entry->transfer = item;
+    connect(item, &QWebEngineDownloadItem::finished, this, [this, item, entry] { download_finished(item, entry); });
+    connect(item, &QWebEngineDownloadItem::downloadProgress, this,
+            [this, entry](qint64 received, qint64 total) { download_progress(received, total, entry); });
+    item->setDownloadDirectory(QFileInfo(target).absolutePath());
+    item->setDownloadFileName(QFileInfo(target).fileName());
+    item->accept();
+
+    if (!download_manager->isVisible()) {
+        download_manager->show();
+        download_manager->raise();
+        download_manager->activateWindow();
+    }
+}
+
+void TarnelBrowser::download_progress(qint64 received, qint64 total, const DownloadEntryPtr &entry)
+{
+    download_manager->update_download(entry, received, total);
+    if (received < total)
+        status_bar->showMessage(QStringLiteral("Downloading: %1%").arg(download_percent(received, total)), 2000);
+}
+
+void TarnelBrowser::download_finished(QWebEngineDownloadItem *item, const DownloadEntryPtr &entry)
+{
+    reserved_targets::release(entry->download_info.path);
+    const bool success = item->state() == QWebEngineDownloadItem::DownloadCompleted;
+    download_manager->finish_download(entry, success);
+    if (!success) {
+        status_bar->showMessage(QStringLiteral("Download failed"), 3000);
+        return;
+    }
+    status_bar->showMessage(QStringLiteral("Download completed"), 3000);
+    if (settings->value(keys::download_notifications, true).toBool())
+        show_download_notification(entry);
+}
+
+void TarnelBrowser::show_download_notification(const DownloadEntryPtr &entry)
+{
+    const QString text = QStringLiteral("'%1' has been downloaded").arg(QFileInfo(entry->download_info.path).fileName());
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        QMessageBox::information(this, QStringLiteral("Download Complete"), text);
+        return;
+    }
+    auto *tray = new QSystemTrayIcon(windowIcon(), this);
+    tray->show();
+    tray->showMessage(QStringLiteral("Download Complete"), text, QSystemTrayIcon::Information, 3000);
+}
+
+void TarnelBrowser::update_download_indicator()
+{
+    const auto active = std::count_if(download_manager->downloads.begin(), download_manager->downloads.end(),
+                                      [](const DownloadEntryPtr &entry) {
+                                          return !entry->download_info.finished && !entry->download_info.canceled;
+                                      });
+    download_indicator->setPixmap(QIcon::fromTheme(QStringLiteral("folder-downloads")).pixmap(16, 16));
+    download_indicator->setToolTip(active > 0 ? QStringLiteral("%1 active download(s)").arg(active)
+                                              : QStringLiteral("No active downloads"));
+    download_indicator->setStyleSheet(active > 0 ? QStringLiteral("color: #4a90e2;") : QString());
+}
+
+void TarnelBrowser::show_downloads()
+{
+    download_manager->show();
+}

@@ -1,0 +1,281 @@
+#include "downloads/download_manager.h"
+
+#include "downloads/download_rules.h"
+#include "settings/data_locations.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { FileColumn, ProgressColumn, SizeColumn, TimeColumn, StatusColumn, SpeedColumn, ColumnCount };
+
+const QColor success_colour(220, 255, 220);
+const QColor failure_colour(255, 220, 220);
+const QColor cancel_colour(255, 240, 240);
+
+// More than half a second between two rate computations.
+constexpr qint64 rate_interval_ms = 500;
+
+}  // namespace
+
+DownloadManager::DownloadManager(QWidget *parent, Clock clock)
+    : QDialog(parent)
+    , downloads_list(new QTreeWidget)
+    , overall_progress(new QProgressBar)
+    , clear_all_btn(new QPushButton(QStringLiteral("Clear All")))
+    , open_btn(new QPushButton(QStringLiteral("Open")))
+    , open_folder_btn(new QPushButton(QStringLiteral("Open Folder")))
+    , pause_btn(new QPushButton(QStringLiteral("Pause")))
+    , cancel_btn(new QPushButton(QStringLiteral("Cancel")))
+    , clear_completed_btn(new QPushButton(QStringLiteral("Clear Completed")))
+    , close_btn(new QPushButton(QStringLiteral("Close")))
+    , clock(std::move(clock))
+{
+    qRegisterMetaType<DownloadEntryPtr>();
+    setWindowTitle(QStringLiteral("Downloads"));
+    setGeometry(400, 400, 900, 500);
+    setModal(false);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Downloads"));
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(clear_all_btn);
+    layout->addLayout(header);
+
+    downloads_list->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Progress"), QStringLiteral("Size"),
+                                     QStringLiteral("Time"), QStringLiteral("Status"), QStringLiteral("Speed")});
+    downloads_list->header()->setSectionResizeMode(FileColumn, QHeaderView::Stretch);
+    downloads_list->setAlternatingRowColors(true);
+    downloads_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    downloads_list->setRootIsDecorated(false);
+    layout->addWidget(downloads_list);
+    overall_progress->hide();
+    layout->addWidget(overall_progress);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {open_btn, open_folder_btn, pause_btn, cancel_btn, clear_completed_btn, close_btn}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    open_btn->setEnabled(false);
+    pause_btn->setEnabled(false);
+    cancel_btn->setEnabled(false);
+
+    connect(clear_all_btn, &QPushButton::clicked, this, &DownloadManager::clear_all_downloads);
+    connect(open_btn, &QPushButton::clicked, this, &DownloadManager::open_file);
+    connect(open_folder_btn, &QPushButton::clicked, this, &DownloadManager::open_download_folder);
+    connect(pause_btn, &QPushButton::clicked, this, &DownloadManager::pause_resume_download);
+    connect(cancel_btn, &QPushButton::clicked, this, &DownloadManager::cancel_download);
+    connect(clear_completed_btn, &QPushButton::clicked, this, &DownloadManager::clear_completed);
+    connect(close_btn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(downloads_list, &QTreeWidget::itemSelectionChanged, this, &DownloadManager::update_button_states);
+}
+
+void DownloadManager::store_record(const DownloadEntry &entry) const
+{
+    if (entry.row)
+        entry.row->setData(FileColumn, Qt::UserRole, QVariant::fromValue(entry.download_info));
+}
+
+void DownloadManager::paint_row(const DownloadEntry &entry, const QColor &colour) const
+{
+    if (!entry.row)
+        return;
+    for (int column = 0; column < ColumnCount; ++column)
+        entry.row->setBackground(column, colour);
+}
+
+DownloadEntryPtr DownloadManager::add_download(const QString &path, const QString &url, const QDateTime &started_at)
+{
+    const QDateTime now = clock();
+    auto entry = std::make_shared<DownloadEntry>();
+    DownloadInfo &info = entry->download_info;
+    info.path = path;
+    info.url = url;
+    info.started_at = started_at.isValid() ? started_at : now;
+    info.last_update = now;
+
+    entry->row = new QTreeWidgetItem(downloads_list);
+    entry->row->setText(FileColumn, QFileInfo(path).fileName());
+    entry->row->setText(SizeColumn, QStringLiteral("Unknown"));
+    entry->row->setText(TimeColumn, info.started_at.toString(QStringLiteral("HH:mm:ss")));
+    entry->row->setText(StatusColumn, QStringLiteral("Starting..."));
+    entry->row->setText(SpeedColumn, QStringLiteral("0 KB/s"));
+    entry->progress = new QProgressBar;
+    entry->progress->setValue(0);
+    entry->progress->setTextVisible(true);
+    downloads_list->setItemWidget(entry->row, ProgressColumn, entry->progress);
+    store_record(*entry);
+
+    downloads.append(entry);
+    emit downloadStarted(entry);
+    return entry;
+}
+
+void DownloadManager::update_download(const DownloadEntryPtr &entry, qint64 received, qint64 total)
+{
+    DownloadInfo &info = entry->download_info;
+    const QDateTime now = clock();
+    const qint64 elapsed_ms = info.last_update.msecsTo(now);
+    if (elapsed_ms > rate_interval_ms) {
+        info.speed = double(received - info.last_received) / (double(elapsed_ms) / 1000.0);
+        info.last_update = now;
+        info.last_received = received;
+    }
+    info.received = received;
+    info.total = total;
+    if (total > 0 && entry->row) {
+        if (entry->progress)
+            entry->progress->setValue(download_percent(received, total));
+        entry->row->setText(SizeColumn, format_size(double(total)));
+        entry->row->setText(SpeedColumn, format_size(info.speed) + QStringLiteral("/s"));
+        entry->row->setText(StatusColumn, info.paused     ? QStringLiteral("Paused")
+                                          : info.canceled ? QStringLiteral("Canceled")
+                                                          : QStringLiteral("Downloading"));
+    }
+    store_record(*entry);
+    update_overall_progress();
+}
+
+void DownloadManager::finish_download(const DownloadEntryPtr &entry, bool success)
+{
+    DownloadInfo &info = entry->download_info;
+    info.finished = true;
+    if (entry->row) {
+        // A transfer the user canceled ended as asked, not by a fault.
+        const bool canceled = !success && info.canceled;
+        entry->row->setText(StatusColumn, success    ? QStringLiteral("Completed")
+                                          : canceled ? QStringLiteral("Canceled")
+                                                     : QStringLiteral("Failed"));
+        paint_row(*entry, success ? success_colour : canceled ? cancel_colour : failure_colour);
+        if (entry->progress) {
+            downloads_list->removeItemWidget(entry->row, ProgressColumn);
+            entry->progress = nullptr;
+        }
+    }
+    store_record(*entry);
+    update_overall_progress();
+    emit downloadFinished(entry, success);
+}
+
+DownloadEntryPtr DownloadManager::current_entry() const
+{
+    QTreeWidgetItem *row = downloads_list->currentItem();
+    for (const DownloadEntryPtr &entry : downloads) {
+        if (row && entry->row == row)
+            return entry;
+    }
+    return nullptr;
+}
+
+void DownloadManager::pause_resume_download()
+{
+    const DownloadEntryPtr entry = current_entry();
+    if (!entry || entry->download_info.finished || entry->download_info.canceled)
+        return;
+    DownloadInfo &info = entry->download_info;
+    info.paused = !info.paused;
+    if (entry->transfer)
+        info.paused ? entry->transfer->pause() : entry->transfer->resume();
+    entry->row->setText(StatusColumn, info.paused ? QStringLiteral("Paused") : QStringLiteral("Downloading"));
+    pause_btn->setText(info.paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+    store_record(*entry);
+}
+
+void DownloadManager::cancel_download()
+{
+    const DownloadEntryPtr entry = current_entry();
+    if (!entry || entry->download_info.finished)
+        return;
+    entry->download_info.canceled = true;
+    entry->row->setText(StatusColumn, QStringLiteral("Canceled"));
+    paint_row(*entry, cancel_colour);
+    store_record(*entry);
+    if (entry->transfer)
+        entry->transfer->cancel();
+}
+
+void DownloadManager::open_file()
+{
+    const DownloadEntryPtr entry = current_entry();
+    if (entry && entry->download_info.finished && QFileInfo::exists(entry->download_info.path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(entry->download_info.path));
+}
+
+void DownloadManager::open_download_folder()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(download_folder()));
+}
+
+void DownloadManager::remove_entries(const std::function<bool(const DownloadEntry &)> &which)
+{
+    for (int i = downloads.size() - 1; i >= 0; --i) {
+        const DownloadEntryPtr entry = downloads.at(i);
+        if (!which(*entry))
+            continue;
+        // The entry lives on for its transfer; only its row goes.
+        delete entry->row;
+        entry->row = nullptr;
+        entry->progress = nullptr;
+        downloads.removeAt(i);
+    }
+    update_overall_progress();
+}
+
+void DownloadManager::clear_completed()
+{
+    remove_entries([](const DownloadEntry &entry) {
+        return entry.download_info.finished || entry.download_info.canceled;
+    });
+}
+
+void DownloadManager::clear_all_downloads()
+{
+    remove_entries([](const DownloadEntry &) { return true; });
+}
+
+void DownloadManager::update_button_states()
+{
+    const DownloadEntryPtr entry = current_entry();
+    if (!entry) {
+        open_btn->setEnabled(false);
+        pause_btn->setEnabled(false);
+        cancel_btn->setEnabled(false);
+        return;
+    }
+    const DownloadInfo &info = entry->download_info;
+    const bool active = !info.finished && !info.canceled;
+    open_btn->setEnabled(info.finished && QFileInfo::exists(info.path));
+    pause_btn->setEnabled(active);
+    cancel_btn->setEnabled(active);
+    pause_btn->setText(info.paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+}
+
+void DownloadManager::update_overall_progress()
+{
+    const int total_downloads = downloads.size();
+    if (total_downloads == 0) {
+        overall_progress->hide();
+        return;
+    }
+    const int completed = int(std::count_if(downloads.begin(), downloads.end(),
+                                            [](const DownloadEntryPtr &entry) { return entry->download_info.finished; }));
+    overall_progress->setMaximum(total_downloads);
+    overall_progress->setValue(completed);
+    overall_progress->setFormat(QStringLiteral("Completed: %1/%2").arg(completed).arg(total_downloads));
+    overall_progress->setTextVisible(true);
+    overall_progress->show();
+}
