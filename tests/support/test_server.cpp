@@ -88,16 +88,29 @@ TestServer::TestServer()
             response.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
         else
             response.set_header("Content-Disposition", "attachment");
-        response.set_content_provider(
-            size, "application/octet-stream",
-            [delay_ms](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-                if (delay_ms > 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-                std::string chunk(std::min<std::size_t>(length, 64 * 1024), '\0');
-                for (std::size_t i = 0; i < chunk.size(); ++i)
-                    chunk[i] = download_byte(offset + i);
-                return sink.write(chunk.data(), chunk.size());
-            });
+        const bool chunked = request.has_param("chunked");
+        const auto send = [delay_ms, size, chunked](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+            if (delay_ms > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+            std::string chunk(std::min<std::size_t>({length, size - offset, 64 * 1024}), '\0');
+            for (std::size_t i = 0; i < chunk.size(); ++i)
+                chunk[i] = download_byte(offset + i);
+            if (!sink.write(chunk.data(), chunk.size()))
+                return false;
+            if (chunked && offset + chunk.size() >= size)
+                sink.done();
+            return true;
+        };
+        if (chunked) {
+            // No length announced: the receiver learns no total.
+            response.set_chunked_content_provider("application/octet-stream",
+                [send](std::size_t offset, httplib::DataSink &sink) { return send(offset, 64 * 1024, sink); });
+        } else {
+            response.set_content_provider(size, "application/octet-stream",
+                [send](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                    return send(offset, length, sink);
+                });
+        }
     });
     server->Get(R"(/.*)", [this](const httplib::Request &request, httplib::Response &response) {
         std::lock_guard<std::mutex> lock(mutex);

@@ -37,9 +37,10 @@ struct RecordedRequest
 //   /blank-link         a page whose link #open (target=_blank) leads to /title/Opened
 //   /cookie/set/<n>/<v> a page that sets the cookie n=v
 //   /cookie/show        a page whose title is the Cookie header received, or "no cookies"
-//   /download?name=&size=&delay_ms=
+//   /download?name=&size=&delay_ms=&chunked
 //                       an attachment of `size` bytes (download_byte at each offset)
-//                       suggested as `name`, sent in 64 KiB chunks `delay_ms` apart
+//                       suggested as `name`, sent in 64 KiB chunks `delay_ms` apart;
+//                       with `chunked`, without announcing its length
 // Anything else is served from the pages added with add_page, or 404.
 class TestServer
 {

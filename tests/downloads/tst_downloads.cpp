@@ -1,0 +1,270 @@
+#include "app/tarnel_browser.h"
+#include "downloads/download_manager.h"
+#include "settings/data_locations.h"
+#include "settings/settings_stores.h"
+#include "support/modal_driver.h"
+#include "support/open_window.h"
+#include "support/test_main.h"
+#include "support/test_server.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QUrlQuery>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QWebEngineView>
+
+using testsupport::OpenWindow;
+
+namespace {
+
+QByteArray expected_body(int size)
+{
+    QByteArray body(size, '\0');
+    for (int i = 0; i < size; ++i)
+        body[i] = testsupport::download_byte(std::size_t(i));
+    return body;
+}
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+QString in_downloads(const QString &name)
+{
+    return QDir(download_folder()).filePath(name);
+}
+
+void set_setting(const QString &key, const QVariant &value)
+{
+    stores::open(stores::settings)->setValue(key, value);
+}
+
+}  // namespace
+
+class DownloadsTest : public QObject
+{
+    Q_OBJECT
+
+    testsupport::TestServer server;
+
+    QUrl download_url(const QString &name, int size = 300000, int delay_ms = 0, bool chunked = false) const
+    {
+        QUrl url = server.url(QStringLiteral("/download"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("name"), QString::fromLatin1(QUrl::toPercentEncoding(name)));
+        query.addQueryItem(QStringLiteral("size"), QString::number(size));
+        query.addQueryItem(QStringLiteral("delay_ms"), QString::number(delay_ms));
+        if (chunked)
+            query.addQueryItem(QStringLiteral("chunked"), QStringLiteral("1"));
+        url.setQuery(query);
+        return url;
+    }
+
+    // Starts a download from the window's page and waits for its entry.
+    static DownloadEntryPtr start(TarnelBrowser *window, const QUrl &url)
+    {
+        const int before = window->download_manager->downloads.size();
+        window->current_web_view()->load(url);
+        if (!QTest::qWaitFor([&] { return window->download_manager->downloads.size() > before; }, 30000))
+            return nullptr;
+        return window->download_manager->downloads.last();
+    }
+
+    static bool wait_finished(const DownloadEntryPtr &entry)
+    {
+        return entry && QTest::qWaitFor([&] { return entry->download_info.finished; }, 60000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::store_home_page(server.titled(QStringLiteral("Home")));
+    }
+
+    void init()
+    {
+        QDir(download_folder()).removeRecursively();
+        QDir().mkpath(download_folder());
+        set_setting(keys::download_notifications, false);
+        set_setting(keys::download_ask, false);
+        set_setting(keys::download_path, QString());
+    }
+
+    void a_download_lands_whole_under_its_suggested_name()
+    {
+        OpenWindow window;
+        const auto entry = start(window.get(), download_url(QStringLiteral("report.pdf")));
+        QVERIFY(entry);
+        QVERIFY(window->download_manager->isVisible());
+        QVERIFY(wait_finished(entry));
+        QCOMPARE(entry->row->text(4), QStringLiteral("Completed"));
+        QCOMPARE(entry->download_info.path, in_downloads(QStringLiteral("report.pdf")));
+        QCOMPARE(file_bytes(entry->download_info.path), expected_body(300000));
+        QCOMPARE(window->status_bar->currentMessage(), QStringLiteral("Download completed"));
+        QCOMPARE(window->download_indicator->toolTip(), QStringLiteral("No active downloads"));
+    }
+
+    void taken_names_get_a_number_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("report.pdf") << "report.pdf" << "report (1).pdf";
+        QTest::newRow("README") << "README" << "README (1)";
+        QTest::newRow(".profile") << ".profile" << ".profile (1)";
+        QTest::newRow("archive.tar.gz") << "archive.tar.gz" << "archive.tar (1).gz";
+        QTest::newRow("no name") << "" << "download (1)";
+        QTest::newRow("climbing out of the folder") << "../../x" << "x (1)";
+        QTest::newRow("a folder part") << "a/b" << "b (1)";
+    }
+
+    void taken_names_get_a_number()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, second);
+        OpenWindow window;
+        const auto first = start(window.get(), download_url(name, 1000));
+        QVERIFY(wait_finished(first));
+        const auto next = start(window.get(), download_url(name, 1000));
+        QVERIFY(wait_finished(next));
+        QCOMPARE(next->download_info.path, in_downloads(second));
+        QCOMPARE(file_bytes(next->download_info.path), expected_body(1000));
+        QCOMPARE(QFileInfo(first->download_info.path).absolutePath(), QDir(download_folder()).absolutePath());
+    }
+
+    void two_downloads_of_one_name_keep_both_files()
+    {
+        OpenWindow window;
+        // Slow enough that the first is still being written when the second starts.
+        const auto first = start(window.get(), download_url(QStringLiteral("same.bin"), 400000, 400));
+        window->add_new_tab(server.titled(QStringLiteral("Second")));
+        QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Second"), 30000);
+        const auto second = start(window.get(), download_url(QStringLiteral("same.bin"), 400000, 400));
+        QVERIFY(first && second);
+        QVERIFY(!first->download_info.finished);
+        QCOMPARE(window->download_indicator->toolTip(), QStringLiteral("2 active download(s)"));
+        QCOMPARE(window->download_indicator->styleSheet(), QStringLiteral("color: #4a90e2;"));
+        QVERIFY(wait_finished(first) && wait_finished(second));
+        QCOMPARE(first->download_info.path, in_downloads(QStringLiteral("same.bin")));
+        QCOMPARE(second->download_info.path, in_downloads(QStringLiteral("same (1).bin")));
+        QCOMPARE(file_bytes(first->download_info.path), expected_body(400000));
+        QCOMPARE(file_bytes(second->download_info.path), expected_body(400000));
+    }
+
+    void asking_uses_the_chosen_path_or_cancels()
+    {
+        set_setting(keys::download_ask, true);
+        OpenWindow window;
+        const QString chosen = in_downloads(QStringLiteral("chosen.bin"));
+        QFile existing(chosen);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("old");
+        existing.close();
+
+        QString dialog_title;
+        testsupport::when_modal_shows("QFileDialog", [&](QWidget *dialog) {
+            dialog_title = dialog->windowTitle();
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(chosen);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        testsupport::SeenMessage overwrite;
+        testsupport::answer_next_message_box(&overwrite, QMessageBox::Yes);
+        const auto entry = start(window.get(), download_url(QStringLiteral("suggested.bin"), 2000));
+        QVERIFY(wait_finished(entry));
+        QCOMPARE(dialog_title, QStringLiteral("Save File"));
+        QCOMPARE(entry->download_info.path, chosen);
+        QCOMPARE(file_bytes(chosen), expected_body(2000));
+
+        bool declined = false;
+        testsupport::when_modal_shows("QFileDialog", [&declined](QWidget *dialog) {
+            QMetaObject::invokeMethod(dialog, "reject");
+            declined = true;
+        });
+        window->current_web_view()->load(download_url(QStringLiteral("declined.bin"), 2000));
+        QTRY_VERIFY_WITH_TIMEOUT(declined, 30000);
+        QCOMPARE(window->download_manager->downloads.size(), 1);
+        QVERIFY(!QFile::exists(in_downloads(QStringLiteral("declined.bin"))));
+    }
+
+    void notifications_fall_back_to_a_message_box()
+    {
+        set_setting(keys::download_notifications, true);
+        OpenWindow window;
+        testsupport::SeenMessage seen;
+        testsupport::accept_next_message_box(&seen);
+        const auto entry = start(window.get(), download_url(QStringLiteral("note.txt"), 500));
+        QVERIFY(wait_finished(entry));
+        QTRY_VERIFY_WITH_TIMEOUT(seen.shown, 30000);
+        QCOMPARE(seen.title, QStringLiteral("Download Complete"));
+        QCOMPARE(seen.text, QStringLiteral("'note.txt' has been downloaded"));
+    }
+
+    void progress_without_a_total_still_reaches_the_list()
+    {
+        OpenWindow window;
+        QSignalSpy messages(window->status_bar, &QStatusBar::messageChanged);
+        const auto entry = start(window.get(), download_url(QStringLiteral("stream.bin"), 300000, 50, true));
+        QVERIFY(wait_finished(entry));
+        QCOMPARE(entry->download_info.received, qint64(300000));
+        QVERIFY(entry->download_info.total <= 0 || entry->download_info.total == 300000);
+        for (const QList<QVariant> &message : messages)
+            QVERIFY(!message.at(0).toString().startsWith(QLatin1String("Downloading:")));
+        QCOMPARE(file_bytes(entry->download_info.path), expected_body(300000));
+    }
+
+    void cancel_stops_the_transfer()
+    {
+        OpenWindow window;
+        const auto entry = start(window.get(), download_url(QStringLiteral("big.bin"), 20000000, 100));
+        QVERIFY(entry);
+        QTRY_VERIFY_WITH_TIMEOUT(entry->download_info.received > 0, 30000);
+        window->download_manager->downloads_list->setCurrentItem(entry->row);
+        window->download_manager->cancel_btn->click();
+        QVERIFY(wait_finished(entry));
+        QCOMPARE(entry->row->text(4), QStringLiteral("Canceled"));
+        QVERIFY(entry->download_info.received < 20000000);
+        QCOMPARE(window->status_bar->currentMessage(), QStringLiteral("Download failed"));
+        QCOMPARE(window->download_indicator->toolTip(), QStringLiteral("No active downloads"));
+        QVERIFY(!QFile::exists(in_downloads(QStringLiteral("big.bin"))));
+    }
+
+    void pause_and_resume_act_on_the_transfer()
+    {
+        OpenWindow window;
+        const auto entry = start(window.get(), download_url(QStringLiteral("paused.bin"), 3000000, 50));
+        QVERIFY(entry);
+        QTRY_VERIFY_WITH_TIMEOUT(entry->download_info.received > 0, 30000);
+        window->download_manager->downloads_list->setCurrentItem(entry->row);
+        window->download_manager->pause_btn->click();
+        QVERIFY(entry->transfer && entry->transfer->isPaused());
+        window->download_manager->pause_btn->click();
+        QVERIFY(!entry->transfer->isPaused());
+        QVERIFY(wait_finished(entry));
+        QCOMPARE(file_bytes(entry->download_info.path), expected_body(3000000));
+    }
+
+    void each_window_takes_its_own_downloads()
+    {
+        OpenWindow ordinary;
+        OpenWindow private_window(true);
+        QTRY_COMPARE_WITH_TIMEOUT(private_window->current_web_view()->title(), QStringLiteral("Home"), 30000);
+        const auto from_private = start(private_window.get(), download_url(QStringLiteral("private.bin"), 1000));
+        QVERIFY(wait_finished(from_private));
+        const auto from_ordinary = start(ordinary.get(), download_url(QStringLiteral("ordinary.bin"), 1000));
+        QVERIFY(wait_finished(from_ordinary));
+        QCOMPARE(private_window->download_manager->downloads.size(), 1);
+        QCOMPARE(ordinary->download_manager->downloads.size(), 1);
+        QCOMPARE(QFileInfo(from_private->download_info.path).fileName(), QStringLiteral("private.bin"));
+        QCOMPARE(QFileInfo(from_ordinary->download_info.path).fileName(), QStringLiteral("ordinary.bin"));
+    }
+};
+
+TARNEL_TEST_MAIN(DownloadsTest)
+#include "tst_downloads.moc"
