@@ -10,6 +10,8 @@
 #include "settings/settings_stores.h"
 #include "stores/enhanced_bookmarks_manager.h"
 #include "stores/enhanced_history_manager.h"
+#include "tools/ai_assistant.h"
+#include "tools/performance_monitor.h"
 #include "stores/enhanced_password_manager.h"
 
 #include <QCloseEvent>
@@ -40,6 +42,11 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
     download_manager = new DownloadManager(this);
     vpn_manager = std::make_unique<VPNManager>();
     privacy_manager = new PrivacyManager(this);
+    ai_assistant = std::make_unique<AIAssistant>();
+    performance_monitor = new PerformanceMonitor(this);
+    connect(performance_monitor, &PerformanceMonitor::cpuUsageChanged, this, &TarnelBrowser::update_cpu_usage);
+    connect(performance_monitor, &PerformanceMonitor::memoryUsageChanged, this, &TarnelBrowser::update_memory_usage);
+    performance_monitor->start();
 
     private_mode = private_flag;
     if (private_flag)
@@ -61,6 +68,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
 
 TarnelBrowser::~TarnelBrowser()
 {
+    performance_monitor->stop();
     // The pages go first, while the private profile they were made on lives.
     delete tab_widget;
 }
@@ -125,5 +133,6 @@ void TarnelBrowser::save_settings()
 void TarnelBrowser::closeEvent(QCloseEvent *event)
 {
     save_settings();
+    performance_monitor->stop();
     event->accept();
 }

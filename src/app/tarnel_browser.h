@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class AIAssistant;
 class AdvancedWebView;
 class DownloadManager;
 class EnhancedBookmarksManager;
@@ -23,7 +24,9 @@ class QListWidget;
 class QProgressBar;
 class QSettings;
 class QStatusBar;
+class PerformanceMonitor;
 class QTabWidget;
+class QTextEdit;
 class QTreeWidget;
 class QWebEngineDownloadItem;
 class QWebEnginePage;
@@ -105,9 +108,13 @@ public:
     void apply_light_theme();
     void apply_blue_theme();
 
-    // Entries whose features are still to come
+    // Page tools
     void toggle_reading_mode();
     void open_ai_assistant();
+    void show_ai_dialog(const QString &html);
+    void ask_ai_question(const QString &question, const QString &context, QTextEdit *answer_box);
+    void update_cpu_usage(double usage);
+    void update_memory_usage(double usage);
     void toggle_vpn();
 
     // Page and window commands
@@ -146,6 +153,8 @@ public:
     DownloadManager *download_manager = nullptr;
     std::unique_ptr<VPNManager> vpn_manager;
     PrivacyManager *privacy_manager = nullptr;
+    std::unique_ptr<AIAssistant> ai_assistant;
+    PerformanceMonitor *performance_monitor = nullptr;
     bool private_mode = false;
     // Released after the views: a profile must outlive every page made on it.
     std::unique_ptr<QWebEngineProfile> private_profile;

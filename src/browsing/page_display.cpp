@@ -1,16 +1,19 @@
 #include "browsing/page_display.h"
 
+QString cut_after_characters(const QString &text, int limit)
+{
+    int units = 0;
+    for (int characters = 0; units < text.size(); ++characters) {
+        if (characters == limit)
+            return text.left(units) + QStringLiteral("...");
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+    }
+    return text;
+}
+
 QString tab_text_for_title(const QString &title)
 {
-    constexpr int limit = 20;
-    // Counted in characters, not UTF-16 units, so an emoji is never split.
-    int units = 0;
-    for (int characters = 0; units < title.size(); ++characters) {
-        if (characters == limit)
-            return title.left(units) + QStringLiteral("...");
-        units += title.at(units).isHighSurrogate() && units + 1 < title.size() ? 2 : 1;
-    }
-    return title;
+    return cut_after_characters(title, 20);
 }
 
 QString window_title_for(const QString &page_title)

@@ -4,6 +4,10 @@
 
 // What the window shows of a page.
 
+// The first `limit` characters of `text` followed by "...", or the whole text
+// when it is not longer. Characters, not UTF-16 units: an emoji is never split.
+QString cut_after_characters(const QString &text, int limit);
+
 // A tab shows at most 20 characters of its page's title, then "...".
 QString tab_text_for_title(const QString &title);
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "tools/system_stats_source.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+// Samples system-wide CPU use over one-second intervals and the memory in
+// use, on a thread of its own, and reports both through queued signals.
+class PerformanceMonitor : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit PerformanceMonitor(std::unique_ptr<SystemStatsSource> source, QObject *parent = nullptr);
+    explicit PerformanceMonitor(QObject *parent = nullptr);
+    ~PerformanceMonitor() override;
+
+    // Returns at once: the second being measured is cut short.
+    void stop();
+
+    std::atomic<bool> running{true};
+
+signals:
+    void cpuUsageChanged(double usage);
+    void memoryUsageChanged(double usage);
+
+protected:
+    void run() override;
+
+private:
+    // Waits out one second unless stopped first; false when stopped.
+    bool wait_one_second();
+
+    const std::unique_ptr<SystemStatsSource> source;
+    std::mutex mutex;
+    std::condition_variable wake;
+};
+
+// "5.0", "12.5", "0.0": the shortest form that reads back as the same
+// number, keeping one decimal for whole numbers.
+QString usage_number_text(double usage);

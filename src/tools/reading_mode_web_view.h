@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWebEngineView>
+
+class QWebEngineProfile;
+
+// Shows a page as a plain article: it loads the page, runs the extraction
+// script on it once, and shows the document the script builds, with the
+// page's address as base URL so relative links and images still resolve.
+class ReadingModeWebView : public QWebEngineView
+{
+    Q_OBJECT
+
+public:
+    // The view's page is made on `profile`, so a private window's reading
+    // view keeps nothing on disk either.
+    ReadingModeWebView(const QString &original_url, QWebEngineProfile *profile, QWidget *parent = nullptr);
+
+    void extract_readable_content();
+    void apply_reading_mode(const QVariant &result);
+
+    const QString original_url;
+};
+
+// The script that picks the article and returns the reading document.
+QString reading_mode_script();

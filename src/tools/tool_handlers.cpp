@@ -1,0 +1,65 @@
+// The main window's page tools: reading mode, the assistant, the monitor.
+#include "app/tarnel_browser.h"
+
+#include "tools/ai_assistant.h"
+#include "tools/ai_assistant_dialog.h"
+#include "tools/performance_monitor.h"
+#include "tools/reading_mode_web_view.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QWebEnginePage>
+
+void TarnelBrowser::toggle_reading_mode()
+{
+    QWebEngineView *view = current_web_view();
+    if (!view)
+        return;
+    auto *reading_view = new ReadingModeWebView(view->url().toString(), view->page()->profile());
+    const int index = tab_widget->currentIndex();
+    tab_widget->removeTab(index);
+    // Nothing can show the replaced page again, so it goes rather than go on
+    // loading, running scripts or playing unseen.
+    view->deleteLater();
+    tab_widget->insertTab(index, reading_view, QStringLiteral("Reading Mode"));
+    tab_widget->setCurrentIndex(index);
+    reading_view->extract_readable_content();
+}
+
+void TarnelBrowser::open_ai_assistant()
+{
+    QWebEngineView *view = current_web_view();
+    if (!view)
+        return;
+    QPointer<TarnelBrowser> self(this);
+    view->page()->toHtml([self](const QString &html) {
+        if (self)
+            self->show_ai_dialog(html);
+    });
+}
+
+void TarnelBrowser::show_ai_dialog(const QString &html)
+{
+    AIAssistantDialog dialog(ai_assistant->summarize_page(html), this);
+    connect(&dialog, &AIAssistantDialog::askRequested, this,
+            [this, &dialog, html](const QString &question) { ask_ai_question(question, html, dialog.answer_box); });
+    dialog.exec();
+}
+
+void TarnelBrowser::ask_ai_question(const QString &question, const QString &context, QTextEdit *answer_box)
+{
+    if (!question.isEmpty())
+        answer_box->setPlainText(ai_assistant->answer_question(question, context));
+}
+
+void TarnelBrowser::update_cpu_usage(double usage)
+{
+    cpu_label->setText(QStringLiteral("CPU: %1%").arg(usage_number_text(usage)));
+}
+
+void TarnelBrowser::update_memory_usage(double usage)
+{
+    memory_label->setText(QStringLiteral("Memory: %1%").arg(usage_number_text(usage)));
+}
