@@ -4,6 +4,7 @@
 #include "browsing/tab_manager.h"
 #include "downloads/download_manager.h"
 #include "protection/privacy_manager.h"
+#include "protection/protection_switches.h"
 #include "protection/security_manager.h"
 #include "protection/vpn_manager.h"
 #include "settings/data_locations.h"
@@ -34,6 +35,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
 
     settings = stores::open(stores::settings);
     theme_settings = stores::open(stores::themes);
+    reload_protection_switches();
 
     security_manager = std::make_shared<const SecurityManager>();
     history_manager = std::make_unique<EnhancedHistoryManager>();

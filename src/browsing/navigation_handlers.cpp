@@ -2,6 +2,7 @@
 #include "app/tarnel_browser.h"
 
 #include "browsing/address_rules.h"
+#include "protection/protection_switches.h"
 #include "protection/security_manager.h"
 #include "settings/preference_reads.h"
 
@@ -46,7 +47,7 @@ void TarnelBrowser::navigate_to_url(const std::optional<QUrl> &address)
     QWebEngineView *view = current_web_view();
     if (!view)
         return;
-    if (!security_manager->is_url_safe(target.toString())) {
+    if (protection_switches().safe_browsing && !security_manager->is_url_safe(target.toString())) {
         QMessageBox::warning(this, QStringLiteral("Security Warning"),
                              QStringLiteral("This website has been identified as potentially dangerous."));
         return;

@@ -27,6 +27,7 @@ AdvancedWebView *TarnelBrowser::add_new_tab(const QUrl &address, const QString &
 {
     QWebEngineProfile *profile = profile_for_new_tab(private_flag);
     install_request_interceptor(profile, security_manager);
+    install_cookie_policy(profile);
 
     auto *view = new AdvancedWebView(profile);
     view->load(address.isEmpty() ? QUrl(stored_home_page()) : address);

@@ -2,6 +2,7 @@
 #include "app/tarnel_browser.h"
 
 #include "preferences/preferences_dialog.h"
+#include "protection/protection_switches.h"
 #include "settings/settings_stores.h"
 
 #include <QFileDialog>
@@ -14,6 +15,7 @@ void TarnelBrowser::show_settings()
     if (dialog.exec() != QDialog::Accepted)
         return;
     dialog.save_to_stores();
+    reload_protection_switches();
     settings = stores::open(stores::settings);
     theme_settings = stores::open(stores::themes);
     apply_theme();

@@ -1,6 +1,9 @@
 #include "protection/enhanced_url_interceptor.h"
 
+#include "protection/protection_switches.h"
 #include "protection/security_manager.h"
+
+#include <QWebEngineCookieStore>
 
 #include <QWebEngineProfile>
 
@@ -13,8 +16,29 @@ EnhancedURLInterceptor::EnhancedURLInterceptor(
 
 void EnhancedURLInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    if (security_manager->should_block_request(info.requestUrl()))
+    const ProtectionSwitches &switches = protection_switches();
+    if (security_manager->should_block_request(info.requestUrl(), switches.safe_browsing, switches.adblock)) {
         info.block(true);
+        return;
+    }
+    if (switches.do_not_track)
+        info.setHttpHeader("DNT", "1");
+}
+
+void install_cookie_policy(QWebEngineProfile *profile)
+{
+    // Runs on the engine's network thread: it reads only the atomic policy.
+    profile->cookieStore()->setCookieFilter([](const QWebEngineCookieStore::FilterRequest &request) {
+        switch (protection_switches().cookie_policy.load()) {
+        case ProtectionSwitches::CookiePolicy::BlockAll:
+            return false;
+        case ProtectionSwitches::CookiePolicy::BlockThirdParty:
+            return !request.thirdParty;
+        case ProtectionSwitches::CookiePolicy::AllowAll:
+            break;
+        }
+        return true;
+    });
 }
 
 void install_request_interceptor(QWebEngineProfile *profile,

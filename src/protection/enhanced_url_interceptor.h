@@ -29,3 +29,6 @@ private:
 // that calls it, and the replaced interceptor is released.
 void install_request_interceptor(QWebEngineProfile *profile,
                                  std::shared_ptr<const SecurityManager> security_manager);
+
+// Applies the user's cookie policy to every cookie the profile sets or sends.
+void install_cookie_policy(QWebEngineProfile *profile);

@@ -3,6 +3,7 @@
 
 #include "protection/privacy_dialog.h"
 #include "protection/privacy_manager.h"
+#include "protection/protection_switches.h"
 #include "settings/settings_stores.h"
 
 #include <QMessageBox>
@@ -41,5 +42,6 @@ void TarnelBrowser::save_privacy_settings(bool do_not_track, bool https_only, QD
     const auto stored = stores::open(stores::settings);
     stored->setValue(keys::do_not_track, do_not_track);
     stored->setValue(keys::https_only, https_only);
+    reload_protection_switches();
     dialog->accept();
 }

@@ -55,7 +55,8 @@ bool SecurityManager::should_block_request(const QString &url) const
     return is_listed_host(url) || rule_matcher.matches(url);
 }
 
-bool SecurityManager::should_block_request(const QUrl &url) const
+bool SecurityManager::should_block_request(const QUrl &url, bool check_hosts, bool check_rules) const
 {
-    return malicious_domains.contains(url.host()) || rule_matcher.matches(url.toString());
+    return (check_hosts && malicious_domains.contains(url.host()))
+        || (check_rules && rule_matcher.matches(url.toString()));
 }

@@ -25,8 +25,9 @@ public:
     // True when the host is listed or any rule occurs in the address.
     bool should_block_request(const QString &url) const;
     // The same question for an address the engine has already parsed, which
-    // spares parsing it again for every request of a page.
-    bool should_block_request(const QUrl &url) const;
+    // spares parsing it again for every request of a page. Either list can be
+    // left out, as the user's preferences ask.
+    bool should_block_request(const QUrl &url, bool check_hosts = true, bool check_rules = true) const;
 
     const QSet<QString> malicious_domains;
     const QSet<QString> adblock_rules;

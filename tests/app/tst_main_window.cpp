@@ -59,7 +59,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Home - Tarnel Browser"), 30000);
         QCOMPARE(window->tab_widget->tabText(0), QStringLiteral("Home"));
         QCOMPARE(window->url_bar->text(), server.titled(QStringLiteral("Home")).toString());
-        QVERIFY(!window->progress_bar->isVisible());
+        QTRY_VERIFY(!window->progress_bar->isVisible());
     }
 
     void without_a_stored_home_page_the_default_one_opens()

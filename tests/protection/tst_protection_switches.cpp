@@ -1,0 +1,192 @@
+#include "app/tarnel_browser.h"
+#include "browsing/advanced_web_view.h"
+#include "preferences/preferences_dialog.h"
+#include "protection/protection_switches.h"
+#include "settings/data_locations.h"
+#include "settings/settings_stores.h"
+#include "support/modal_driver.h"
+#include "support/open_window.h"
+#include "support/test_main.h"
+#include "support/test_server.h"
+#include "support/web_waits.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+
+using testsupport::OpenWindow;
+
+namespace {
+
+void store(const QString &key, const QVariant &value)
+{
+    stores::open(stores::settings)->setValue(key, value);
+    reload_protection_switches();
+}
+
+QString title_in_new_tab(TarnelBrowser *window, const QUrl &address)
+{
+    auto *view = window->add_new_tab(address);
+    testsupport::LoadWatcher(view).wait_finished();
+    if (!QTest::qWaitFor([view] { return !view->title().startsWith(QLatin1String("http")); }, 10000))
+        qWarning() << "no title for" << address;
+    return view->title();
+}
+
+}  // namespace
+
+class ProtectionSwitchesTest : public QObject
+{
+    Q_OBJECT
+
+    testsupport::TestServer server;
+
+    QString on_localhost(const QString &path) const
+    {
+        return QStringLiteral("http://localhost:%1%2").arg(server.port()).arg(path);
+    }
+
+    // Loads a page with the image and a control image and tells whether the
+    // image was asked for. Once the page has loaded and the control image
+    // arrived, a request that was let through has been made too; the server
+    // may log it a moment later, so a wait is granted when it is expected.
+    bool image_requested(TarnelBrowser *window, const QString &image, bool expected)
+    {
+        static int page = 0;
+        const std::string path = "/with-image/" + std::to_string(++page);
+        const std::string control = "/img/control-" + std::to_string(page) + ".png";
+        server.add_page(path, QStringLiteral("<html><head><title>Image</title></head><body><img src=\"%1\">"
+                                             "<img src=\"%2\"></body></html>")
+                                  .arg(image, QString::fromStdString(control)).toUtf8());
+        auto *view = window->add_new_tab(server.url(QString::fromStdString(path)));
+        testsupport::LoadWatcher(view).wait_finished();
+        const std::string image_path = (image.startsWith(QLatin1String("http")) ? QUrl(image) : server.url(image))
+                                           .path().toStdString();
+        const auto arrived = [&] { return server.request_count(control) == 1 && server.request_count(image_path) > 0; };
+        if (!QTest::qWaitFor([&] { return server.request_count(control) == 1; }, 30000))
+            qWarning("the control image never arrived");
+        return expected ? QTest::qWaitFor(arrived, 10000) : arrived();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString security = QDir(app_data_folder()).filePath(QStringLiteral("security"));
+        QVERIFY(QDir().mkpath(security));
+        QFile domains(QDir(security).filePath(QStringLiteral("malicious_domains.txt")));
+        QVERIFY(domains.open(QIODevice::WriteOnly));
+        domains.write("localhost\n");
+        domains.close();
+        QFile rules(QDir(security).filePath(QStringLiteral("adblock_rules.txt")));
+        QVERIFY(rules.open(QIODevice::WriteOnly));
+        rules.write("ad-banner\n");
+        rules.close();
+        testsupport::store_home_page(server.titled(QStringLiteral("Home")));
+        // As in the program, a window prepares the default profile's storage
+        // before anything else uses the profile.
+        OpenWindow().close_and_wait();
+    }
+
+    void init()
+    {
+        stores::open(stores::settings)->clear();
+        testsupport::store_home_page(server.titled(QStringLiteral("Home")));
+        reload_protection_switches();
+        QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
+    }
+
+    void adblock_off_through_the_preferences_lets_rules_pass()
+    {
+        OpenWindow window;
+        OpenWindow other;
+        QVERIFY(!image_requested(window.get(), "/img/ad-banner-1.png", false));
+        bool saved = false;
+        testsupport::when_modal_shows("PreferencesDialog", [&saved](QWidget *dialog) {
+            auto *preferences = static_cast<PreferencesDialog *>(dialog);
+            preferences->adblock_box->setChecked(false);
+            preferences->save_button->click();
+            saved = true;
+        });
+        window->show_settings();
+        QVERIFY(saved);
+        // Saved in one window, it holds in every window at once.
+        QVERIFY(image_requested(other.get(), "/img/ad-banner-2.png", true));
+    }
+
+    void safe_browsing_off_lets_listed_hosts_load()
+    {
+        OpenWindow window;
+        QVERIFY(!image_requested(window.get(), on_localhost("/img/listed-1.png"), false));
+        store(keys::safe_browsing, false);
+        QVERIFY(image_requested(window.get(), on_localhost("/img/listed-2.png"), true));
+        testsupport::SeenMessage warning;
+        testsupport::accept_next_message_box(&warning);
+        window->url_bar->setText(on_localhost("/title/Listed"));
+        QTest::keyClick(window->url_bar, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Listed"), 30000);
+        QVERIFY(!warning.shown);
+    }
+
+    void cookie_policies_data()
+    {
+        QTest::addColumn<QString>("policy");
+        QTest::addColumn<QString>("first_party");
+        QTest::addColumn<QString>("third_party");
+        // Allowing all still leaves third-party cookies to the engine's own
+        // rules, which refuse them for pages on plain HTTP.
+        QTest::newRow("allow all") << "Allow all cookies" << "first%1=1" << "";
+        QTest::newRow("block third-party") << "Block third-party cookies" << "first%1=1" << "no cookies";
+        QTest::newRow("block all") << "Block all cookies" << "no cookies" << "no cookies";
+    }
+
+    void cookie_policies()
+    {
+        QFETCH(QString, policy);
+        QFETCH(QString, first_party);
+        QFETCH(QString, third_party);
+        static int round = 0;
+        ++round;
+        store(keys::safe_browsing, false);  // localhost is listed in this test's files
+        store(keys::cookies_policy, policy);
+        OpenWindow window;
+        // A page on 127.0.0.1 whose frame on localhost sets a cookie: third party.
+        const std::string framing = "/framing/" + std::to_string(round);
+        server.add_page(framing, QStringLiteral("<html><head><title>Framing</title></head><body>"
+                                                "<iframe src=\"%1\"></iframe></body></html>")
+                                     .arg(on_localhost(QStringLiteral("/cookie/set/third%1/1").arg(round)))
+                                     .toUtf8());
+        title_in_new_tab(window.get(), server.url(QString::fromStdString(framing)));
+        QTRY_COMPARE_WITH_TIMEOUT(server.request_count("/cookie/set/third" + std::to_string(round) + "/1"), 1, 30000);
+        if (!third_party.isEmpty())
+            QCOMPARE(title_in_new_tab(window.get(), QUrl(on_localhost("/cookie/show"))), third_party.arg(round));
+
+        title_in_new_tab(window.get(), server.url(QStringLiteral("/cookie/set/first%1/1").arg(round)));
+        QCOMPARE(title_in_new_tab(window.get(), server.url("/cookie/show")), first_party.arg(round));
+    }
+
+    void do_not_track_is_sent_exactly_when_on()
+    {
+        OpenWindow window;
+        const auto dnt_of = [&](const std::string &path) {
+            for (const auto &request : server.requests()) {
+                if (request.path == path) {
+                    const auto header = request.headers.find("DNT");
+                    return header == request.headers.end() ? std::string("absent") : header->second;
+                }
+            }
+            return std::string("not requested");
+        };
+        title_in_new_tab(window.get(), server.titled("TrackOff"));
+        QCOMPARE(QString::fromStdString(dnt_of("/title/TrackOff")), QStringLiteral("absent"));
+        store(keys::do_not_track, true);
+        title_in_new_tab(window.get(), server.titled("TrackOn"));
+        QCOMPARE(QString::fromStdString(dnt_of("/title/TrackOn")), QStringLiteral("1"));
+    }
+};
+
+TARNEL_TEST_MAIN(ProtectionSwitchesTest)
+#include "tst_protection_switches.moc"
