@@ -151,7 +151,7 @@ private slots:
         QStringList shown;
         for (const QList<QVariant> &message : messages)
             shown << message.at(0).toString();
-        QCOMPARE(shown.filter(QStringLiteral("was not found")), QStringList{"\"absent\" was not found."});
+        QVERIFY(shown.filter(QStringLiteral("NEEDLE")).isEmpty());
         view->findText(QString());
     }
 

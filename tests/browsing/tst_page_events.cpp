@@ -103,7 +103,7 @@ private slots:
                  QVariant(QStringLiteral("The page at %1 could not be loaded.").arg(failed_text)));
         // The address bar keeps the address that failed; the error page is no visit.
         QCOMPARE(window->url_bar->text(), failed_text);
-        QCOMPARE(recorded_urls(window.get()), QStringList{server.titled(QStringLiteral("Home")).toString()});
+        QTRY_COMPARE(recorded_urls(window.get()), QStringList{server.titled(QStringLiteral("Home")).toString()});
     }
 
     void a_load_replaced_by_another_shows_the_second_page()
