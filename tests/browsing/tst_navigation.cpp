@@ -37,16 +37,7 @@ class NavigationTest : public QObject
 private slots:
     void initTestCase()
     {
-        const QString security = QDir(app_data_folder()).filePath(QStringLiteral("security"));
-        QVERIFY(QDir().mkpath(security));
-        QFile domains(QDir(security).filePath(QStringLiteral("malicious_domains.txt")));
-        QVERIFY(domains.open(QIODevice::WriteOnly));
-        domains.write("localhost\n");
-        domains.close();
-        QFile rules(QDir(security).filePath(QStringLiteral("adblock_rules.txt")));
-        QVERIFY(rules.open(QIODevice::WriteOnly));
-        rules.write("! test rules\nby-rule\n");
-        rules.close();
+        QVERIFY(testsupport::write_block_lists("localhost\n", "! test rules\nby-rule\n"));
 
         testsupport::store_home_page(server.titled(QStringLiteral("Home")));
         server.add_page("/filtered",

@@ -75,16 +75,7 @@ class ProtectionSwitchesTest : public QObject
 private slots:
     void initTestCase()
     {
-        const QString security = QDir(app_data_folder()).filePath(QStringLiteral("security"));
-        QVERIFY(QDir().mkpath(security));
-        QFile domains(QDir(security).filePath(QStringLiteral("malicious_domains.txt")));
-        QVERIFY(domains.open(QIODevice::WriteOnly));
-        domains.write("localhost\n");
-        domains.close();
-        QFile rules(QDir(security).filePath(QStringLiteral("adblock_rules.txt")));
-        QVERIFY(rules.open(QIODevice::WriteOnly));
-        rules.write("ad-banner\n");
-        rules.close();
+        QVERIFY(testsupport::write_block_lists("localhost\n", "ad-banner\n"));
         testsupport::store_home_page(server.titled(QStringLiteral("Home")));
         // As in the program, a window prepares the default profile's storage
         // before anything else uses the profile.

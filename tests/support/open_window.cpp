@@ -1,7 +1,11 @@
 #include "support/open_window.h"
 
 #include "app/tarnel_browser.h"
+#include "settings/data_locations.h"
 #include "settings/settings_stores.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QTest>
 
@@ -10,6 +14,19 @@ namespace testsupport {
 void store_home_page(const QUrl &address)
 {
     stores::open(stores::settings)->setValue(keys::home_page, address.toString());
+}
+
+bool write_block_lists(const QByteArray &domains, const QByteArray &rules)
+{
+    const QDir security(QDir(app_data_folder()).filePath(QStringLiteral("security")));
+    if (!QDir().mkpath(security.path()))
+        return false;
+    for (const auto &[name, text] : {std::pair{"malicious_domains.txt", domains}, std::pair{"adblock_rules.txt", rules}}) {
+        QFile file(security.filePath(QLatin1String(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return false;
+    }
+    return true;
 }
 
 OpenWindow::OpenWindow(bool private_flag)

@@ -11,6 +11,9 @@ namespace testsupport {
 // Stores the home page that new windows and tabs open.
 void store_home_page(const QUrl &address);
 
+// Writes the block lists that windows built afterwards read.
+bool write_block_lists(const QByteArray &domains, const QByteArray &rules);
+
 // A shown main window for one test. It closes the window at the end, if the
 // test has not, and waits until the window has deleted itself.
 class OpenWindow
