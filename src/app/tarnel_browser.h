@@ -1,30 +1,29 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QPointer>
-#include <QUrl>
-
 #include "downloads/download_entry.h"
+
+#include <QMainWindow>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
 
-class AIAssistant;
 class AdvancedWebView;
+class AIAssistant;
 class DownloadManager;
 class EnhancedBookmarksManager;
 class EnhancedHistoryManager;
 class EnhancedPasswordManager;
+class PerformanceMonitor;
 class PrivacyManager;
 class QAction;
-class QLabel;
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QSettings;
 class QStatusBar;
-class PerformanceMonitor;
 class QTabWidget;
 class QTextEdit;
 class QTreeWidget;
