@@ -189,4 +189,5 @@ private:
     void report_history_problem();
 
     bool history_problem_reported = false;
+    int find_requests = 0;
 };

@@ -87,8 +87,11 @@ void TarnelBrowser::find_text()
     QWebEngineView *view = current_web_view();
     if (!view)
         return;
-    view->findText(text, {}, [this, text](bool found) {
-        if (!found)
+    // A newer search cancels an unfinished one, which then reports a miss
+    // that is not one; only the latest search speaks.
+    const int request = ++find_requests;
+    view->findText(text, {}, [this, text, request](bool found) {
+        if (!found && request == find_requests)
             status_bar->showMessage(QStringLiteral("\"%1\" was not found.").arg(text), 3000);
     });
 }

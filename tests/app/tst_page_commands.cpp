@@ -25,18 +25,6 @@ using testsupport::OpenWindow;
 
 namespace {
 
-// Answers the next file dialog with `path`, typed into its name field. With
-// "All Files (*)" chosen, the dialog adds no suffix to a name without one.
-void choose_file(const QString &path)
-{
-    testsupport::when_modal_shows("QFileDialog", [path](QWidget *dialog) {
-        auto *chooser = static_cast<QFileDialog *>(dialog);
-        chooser->selectNameFilter(QStringLiteral("All Files (*)"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-}
-
 QByteArray wait_for_file(const QString &path)
 {
     QByteArray bytes;
@@ -98,7 +86,7 @@ private slots:
         const QString row_folder = in_folder(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(row_folder));
         const QString path = QDir(row_folder).filePath(name);
-        choose_file(path);
+        testsupport::answer_next_file_dialog(path);
         window->save_page();
         const QByteArray saved = wait_for_file(path);
         QVERIFY2(saved.contains("needle"), saved.left(200).constData());
@@ -143,10 +131,10 @@ private slots:
         find(QString());
         QCOMPARE(asked_title, QStringLiteral("Find Text"));
         QCOMPARE(asked_label, QStringLiteral("Enter text to find:"));
+        QVERIFY(messages.isEmpty());
+        // A search that the newer one replaced reports nothing.
         find(QStringLiteral("NEEDLE"));
         find(QStringLiteral("absent"));
-        // The engine answers searches in order: once the last has answered,
-        // the first has too, and only the last found nothing.
         QTRY_COMPARE_WITH_TIMEOUT(window->status_bar->currentMessage(), QStringLiteral("\"absent\" was not found."), 10000);
         QStringList shown;
         for (const QList<QVariant> &message : messages)
@@ -210,7 +198,7 @@ private slots:
         file.write("<html><head><title>Local Page</title></head><body>local</body></html>");
         file.close();
         OpenWindow window;
-        choose_file(path);
+        testsupport::answer_next_file_dialog(path);
         window->open_file();
         QCOMPARE(window->tab_widget->count(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->url(), QUrl::fromLocalFile(path), 30000);

@@ -169,11 +169,7 @@ private slots:
         existing.close();
 
         QString dialog_title;
-        testsupport::when_modal_shows("QFileDialog", [&](QWidget *dialog) {
-            dialog_title = dialog->windowTitle();
-            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(chosen);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
+        testsupport::answer_next_file_dialog(chosen, &dialog_title);
         testsupport::SeenMessage overwrite;
         testsupport::answer_next_message_box(&overwrite, QMessageBox::Yes);
         const auto entry = start(window.get(), download_url(QStringLiteral("suggested.bin"), 2000));

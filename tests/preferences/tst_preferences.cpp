@@ -174,13 +174,7 @@ private slots:
         OpenWindow window;
         QString after_choice, after_cancelled_chooser, chooser_title;
         run_preferences(window.get(), [&](PreferencesDialog *d) {
-            testsupport::when_modal_shows("QFileDialog", [&](QWidget *dialog) {
-                auto *chooser = static_cast<QFileDialog *>(dialog);
-                chooser_title = chooser->windowTitle();
-                // Typed into the chooser's name field, as a user would.
-                chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(chosen.path());
-                QMetaObject::invokeMethod(chooser, "accept");
-            });
+            testsupport::answer_next_file_dialog(chosen.path(), &chooser_title);
             d->browse_button->click();
             after_choice = d->download_path_field->text();
 

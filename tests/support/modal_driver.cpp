@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -25,6 +27,19 @@ void when_modal_shows(const char *class_name, std::function<void(QWidget *dialog
             action(dialog);
     });
     timer->start(20);
+}
+
+void answer_next_file_dialog(const QString &path, QString *title)
+{
+    when_modal_shows("QFileDialog", [path, title](QWidget *dialog) {
+        auto *chooser = static_cast<QFileDialog *>(dialog);
+        if (title)
+            *title = chooser->windowTitle();
+        if (chooser->nameFilters().contains(QStringLiteral("All Files (*)")))
+            chooser->selectNameFilter(QStringLiteral("All Files (*)"));
+        chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
 }
 
 void answer_next_message_box(SeenMessage *seen, int button)

@@ -22,6 +22,11 @@ struct SeenMessage
     QString text;
 };
 
+// Answers the next file dialog with `path`, typed into its name field as a
+// user would, and notes the dialog's title. "All Files (*)" is chosen first
+// where the dialog offers it, so that no suffix is added to the name.
+void answer_next_file_dialog(const QString &path, QString *title = nullptr);
+
 // Closes the next message box with `button`, noting what it said.
 void answer_next_message_box(SeenMessage *seen, int button);
 // Closes the next message box with its default button, noting what it said.
