@@ -83,7 +83,8 @@ private slots:
     {
         OpenWindow window;
         auto *view = window->current_web_view();
-        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Home"), 30000);
+        const QStringList home_only{server.titled(QStringLiteral("Home")).toString()};
+        QTRY_COMPARE_WITH_TIMEOUT(recorded_urls(window.get()), home_only, 30000);
         // Port 1 refuses; the query tries to break out of the text and the link.
         const QUrl failing(QStringLiteral("http://127.0.0.1:1/?q=\"><b id=injected>x</b>"));
         const QString failed_text = failing.toString();
@@ -103,7 +104,7 @@ private slots:
                  QVariant(QStringLiteral("The page at %1 could not be loaded.").arg(failed_text)));
         // The address bar keeps the address that failed; the error page is no visit.
         QCOMPARE(window->url_bar->text(), failed_text);
-        QTRY_COMPARE(recorded_urls(window.get()), QStringList{server.titled(QStringLiteral("Home")).toString()});
+        QCOMPARE(recorded_urls(window.get()), home_only);
     }
 
     void a_load_replaced_by_another_shows_the_second_page()
