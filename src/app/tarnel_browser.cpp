@@ -3,6 +3,7 @@
 #include "app/app_log.h"
 #include "browsing/tab_manager.h"
 #include "downloads/download_manager.h"
+#include "protection/enhanced_url_interceptor.h"
 #include "protection/privacy_manager.h"
 #include "protection/protection_switches.h"
 #include "protection/security_manager.h"
@@ -52,7 +53,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
 
     private_mode = private_flag;
     if (private_flag)
-        private_profile.reset(privacy_manager->set_private_mode(true));
+        open_private_profile();
 
     setup_downloads();
     setup_ui();
@@ -87,6 +88,7 @@ void TarnelBrowser::setup_webengine_cache()
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     profile->setCachePath(cache_folder);
     profile->setPersistentStoragePath(cache_folder);
+    install_cookie_policy(profile);
 }
 
 void TarnelBrowser::setup_ui()

@@ -181,6 +181,7 @@ protected:
 
 private:
     QWebEngineProfile *profile_for_new_tab(bool private_flag);
+    void open_private_profile();
     void insert_tab(AdvancedWebView *view, const QString &title);
     bool is_current(const QWebEngineView *view) const;
     void take_downloads_of(QWebEngineProfile *profile);

@@ -15,11 +15,17 @@ QWebEngineProfile *TarnelBrowser::profile_for_new_tab(bool private_flag)
 {
     if (!private_flag && !private_mode)
         return QWebEngineProfile::defaultProfile();
-    if (!private_profile) {
-        private_profile.reset(privacy_manager->set_private_mode(true));
-        take_downloads_of(private_profile.get());
-    }
+    if (!private_profile)
+        open_private_profile();
     return private_profile.get();
+}
+
+// Made once per window, with its cookie policy and its own downloads.
+void TarnelBrowser::open_private_profile()
+{
+    private_profile.reset(privacy_manager->set_private_mode(true));
+    install_cookie_policy(private_profile.get());
+    take_downloads_of(private_profile.get());
 }
 
 AdvancedWebView *TarnelBrowser::add_new_tab(const QUrl &address, const QString &title,
@@ -27,7 +33,6 @@ AdvancedWebView *TarnelBrowser::add_new_tab(const QUrl &address, const QString &
 {
     QWebEngineProfile *profile = profile_for_new_tab(private_flag);
     install_request_interceptor(profile, security_manager);
-    install_cookie_policy(profile);
 
     auto *view = new AdvancedWebView(profile);
     view->load(address.isEmpty() ? QUrl(stored_home_page()) : address);

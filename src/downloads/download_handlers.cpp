@@ -23,7 +23,10 @@
 
 void TarnelBrowser::setup_downloads()
 {
-    take_downloads_of(private_mode ? private_profile.get() : QWebEngineProfile::defaultProfile());
+    // A private window takes the downloads of its own profile (see
+    // open_private_profile), never those of the shared one.
+    if (!private_mode)
+        take_downloads_of(QWebEngineProfile::defaultProfile());
     if (!QDir().mkpath(download_folder()))
         qCWarning(lcApp) << "cannot create the download folder" << download_folder();
 }
