@@ -1,5 +1,6 @@
 #include "app/about_text.h"
 #include "app/tarnel_browser.h"
+#include "support/files.h"
 #include "support/modal_driver.h"
 #include "support/open_window.h"
 #include "support/test_main.h"
@@ -193,10 +194,7 @@ private slots:
     void open_file_opens_a_tab_for_the_file()
     {
         const QString path = in_folder(QStringLiteral("local.html"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<html><head><title>Local Page</title></head><body>local</body></html>");
-        file.close();
+        QVERIFY(testsupport::write_file(path, "<html><head><title>Local Page</title></head><body>local</body></html>"));
         OpenWindow window;
         testsupport::answer_next_file_dialog(path);
         window->open_file();

@@ -1,4 +1,5 @@
 #include "downloads/download_manager.h"
+#include "support/files.h"
 #include "support/test_main.h"
 
 #include <QProgressBar>
@@ -116,9 +117,7 @@ private slots:
     {
         auto list = make_list();
         const QString path = folder.filePath("there.txt");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        QVERIFY(testsupport::write_file(path, QByteArray()));
         const auto entry = list->add_download(path, "u");
         list->finish_download(entry, false);
         list->downloads_list->setCurrentItem(nullptr);

@@ -2,6 +2,7 @@
 #include "downloads/download_manager.h"
 #include "settings/data_locations.h"
 #include "settings/settings_stores.h"
+#include "support/files.h"
 #include "support/modal_driver.h"
 #include "support/open_window.h"
 #include "support/test_main.h"
@@ -29,12 +30,6 @@ QByteArray expected_body(int size)
     for (int i = 0; i < size; ++i)
         body[i] = testsupport::download_byte(std::size_t(i));
     return body;
-}
-
-QByteArray file_bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 QString in_downloads(const QString &name)
@@ -107,7 +102,7 @@ private slots:
         QVERIFY(wait_finished(entry));
         QCOMPARE(entry->row->text(4), QStringLiteral("Completed"));
         QCOMPARE(entry->download_info.path, in_downloads(QStringLiteral("report.pdf")));
-        QCOMPARE(file_bytes(entry->download_info.path), expected_body(300000));
+        QCOMPARE(testsupport::read_file(entry->download_info.path), expected_body(300000));
         QCOMPARE(window->status_bar->currentMessage(), QStringLiteral("Download completed"));
         QCOMPARE(window->download_indicator->toolTip(), QStringLiteral("No active downloads"));
     }
@@ -135,7 +130,7 @@ private slots:
         const auto next = start(window.get(), download_url(name, 1000));
         QVERIFY(wait_finished(next));
         QCOMPARE(next->download_info.path, in_downloads(second));
-        QCOMPARE(file_bytes(next->download_info.path), expected_body(1000));
+        QCOMPARE(testsupport::read_file(next->download_info.path), expected_body(1000));
         QCOMPARE(QFileInfo(first->download_info.path).absolutePath(), QDir(download_folder()).absolutePath());
     }
 
@@ -154,8 +149,8 @@ private slots:
         QVERIFY(wait_finished(first) && wait_finished(second));
         QCOMPARE(first->download_info.path, in_downloads(QStringLiteral("same.bin")));
         QCOMPARE(second->download_info.path, in_downloads(QStringLiteral("same (1).bin")));
-        QCOMPARE(file_bytes(first->download_info.path), expected_body(400000));
-        QCOMPARE(file_bytes(second->download_info.path), expected_body(400000));
+        QCOMPARE(testsupport::read_file(first->download_info.path), expected_body(400000));
+        QCOMPARE(testsupport::read_file(second->download_info.path), expected_body(400000));
     }
 
     void asking_uses_the_chosen_path_or_cancels()
@@ -163,10 +158,7 @@ private slots:
         set_setting(keys::download_ask, true);
         OpenWindow window;
         const QString chosen = in_downloads(QStringLiteral("chosen.bin"));
-        QFile existing(chosen);
-        QVERIFY(existing.open(QIODevice::WriteOnly));
-        existing.write("old");
-        existing.close();
+        QVERIFY(testsupport::write_file(chosen, "old"));
 
         QString dialog_title;
         testsupport::answer_next_file_dialog(chosen, &dialog_title);
@@ -176,7 +168,7 @@ private slots:
         QVERIFY(wait_finished(entry));
         QCOMPARE(dialog_title, QStringLiteral("Save File"));
         QCOMPARE(entry->download_info.path, chosen);
-        QCOMPARE(file_bytes(chosen), expected_body(2000));
+        QCOMPARE(testsupport::read_file(chosen), expected_body(2000));
 
         bool declined = false;
         testsupport::when_modal_shows("QFileDialog", [&declined](QWidget *dialog) {
@@ -212,7 +204,7 @@ private slots:
         QVERIFY(entry->download_info.total <= 0 || entry->download_info.total == 300000);
         for (const QList<QVariant> &message : messages)
             QVERIFY(!message.at(0).toString().startsWith(QLatin1String("Downloading:")));
-        QCOMPARE(file_bytes(entry->download_info.path), expected_body(300000));
+        QCOMPARE(testsupport::read_file(entry->download_info.path), expected_body(300000));
     }
 
     void cancel_stops_the_transfer()
@@ -243,7 +235,7 @@ private slots:
         window->download_manager->pause_btn->click();
         QVERIFY(!entry->transfer->isPaused());
         QVERIFY(wait_finished(entry));
-        QCOMPARE(file_bytes(entry->download_info.path), expected_body(3000000));
+        QCOMPARE(testsupport::read_file(entry->download_info.path), expected_body(3000000));
     }
 
     void each_window_takes_its_own_downloads()

@@ -1,6 +1,7 @@
 #include "protection/list_file.h"
 #include "protection/rule_matcher.h"
 #include "protection/security_manager.h"
+#include "support/files.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -14,9 +15,7 @@ namespace {
 
 void write_file(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    QVERIFY(testsupport::write_file(path, bytes));
 }
 
 QStringList sorted(const QSet<QString> &set)

@@ -2,6 +2,7 @@
 #include "stores/bookmark_json.h"
 #include "stores/bookmark_time.h"
 #include "stores/enhanced_bookmarks_manager.h"
+#include "support/files.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -56,9 +57,7 @@ class BookmarkStoreTest : public QObject
 
     void write(const QString &name, const QByteArray &bytes) const
     {
-        QFile file(path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        QVERIFY(testsupport::write_file(path(name), bytes));
     }
 
 private slots:
@@ -157,9 +156,7 @@ private slots:
         auto store = manager();
         const auto check = [&](const char *name) {
             QVERIFY(store->export_bookmarks(path(QLatin1String(name))));
-            QFile written(path(QLatin1String(name)));
-            QVERIFY(written.open(QIODevice::ReadOnly));
-            QCOMPARE(written.readAll(), fixture(name));
+            QCOMPARE(testsupport::read_file(path(QLatin1String(name))), fixture(name));
         };
         check("empty.json");
 
@@ -202,9 +199,7 @@ private slots:
         const bool exported = store->export_bookmarks(path("locked/out.json"), &error);
         QProcess::execute("chattr", {"-i", path("locked")});
         QVERIFY(!exported);
-        QFile kept(path("locked/out.json"));
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), QByteArray("previous contents"));
+        QCOMPARE(testsupport::read_file(path("locked/out.json")), QByteArray("previous contents"));
     }
 
     void imports_append_new_addresses_only()

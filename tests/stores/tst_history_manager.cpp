@@ -1,5 +1,6 @@
 #include "settings/data_locations.h"
 #include "stores/enhanced_history_manager.h"
+#include "support/files.h"
 #include "support/test_main.h"
 
 #include <QDateTime>
@@ -47,13 +48,6 @@ public:
 private:
     const QString name = QStringLiteral("raw-%1").arg(quintptr(this));
 };
-
-QByteArray file_bytes(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 }  // namespace
 
@@ -268,10 +262,7 @@ private slots:
     void a_file_that_is_not_a_database_is_left_alone()
     {
         const QByteArray garbage("this is the user's file, not a database\n");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(garbage);
-        file.close();
+        QVERIFY(testsupport::write_file(path, garbage));
 
         EnhancedHistoryManager manager(path);
         QVERIFY(!manager.is_usable());
@@ -280,7 +271,7 @@ private slots:
         QVERIFY(!manager.get_history());
         QVERIFY(!manager.search_history(QStringLiteral("x")));
         QVERIFY(!manager.clear_history());
-        QCOMPARE(file_bytes(path), garbage);
+        QCOMPARE(testsupport::read_file(path), garbage);
     }
 
     void a_read_only_file_is_read_but_not_written()
@@ -289,7 +280,7 @@ private slots:
             EnhancedHistoryManager manager(path);
             manager.add_to_history(QStringLiteral("http://kept/"), QStringLiteral("Kept"));
         }
-        const QByteArray before = file_bytes(path);
+        const QByteArray before = testsupport::read_file(path);
         // As root, permissions do not stop a write; the immutable flag does.
         if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0)
             QSKIP("this file system cannot make a file read-only for this user");
@@ -302,7 +293,7 @@ private slots:
         QVERIFY(!added);
         QVERIFY2(error.contains(QLatin1String("readonly")), qPrintable(error));
         QCOMPARE(rows->size(), std::size_t(1));
-        QCOMPARE(file_bytes(path), before);
+        QCOMPARE(testsupport::read_file(path), before);
     }
 
     void a_lock_held_too_long_fails_the_write()

@@ -3,6 +3,7 @@
 #include "settings/settings_stores.h"
 #include "stores/enhanced_history_manager.h"
 #include "stores/history_window.h"
+#include "support/files.h"
 #include "support/modal_driver.h"
 #include "support/open_window.h"
 #include "support/test_main.h"
@@ -194,11 +195,7 @@ private slots:
         QFile::remove(saved);
         QVERIFY(QFile::rename(path, saved));
         const QByteArray garbage("not a database at all");
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(garbage);
-        }
+        QVERIFY(testsupport::write_file(path, garbage));
         {
             OpenWindow window;
             QVERIFY(window->statusBar()->currentMessage().startsWith(QLatin1String("History is unavailable: ")));
@@ -214,10 +211,7 @@ private slots:
             QCOMPARE(shown.size(), 1);
             QVERIFY(shown.first().startsWith(QLatin1String("History is unavailable: ")));
         }
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), garbage);
-        file.close();
+        QCOMPARE(testsupport::read_file(path), garbage);
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::rename(saved, path));
     }

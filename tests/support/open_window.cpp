@@ -1,5 +1,7 @@
 #include "support/open_window.h"
 
+#include "support/files.h"
+
 #include "app/tarnel_browser.h"
 #include "settings/data_locations.h"
 #include "settings/settings_stores.h"
@@ -21,12 +23,8 @@ bool write_block_lists(const QByteArray &domains, const QByteArray &rules)
     const QDir security(QDir(app_data_folder()).filePath(QStringLiteral("security")));
     if (!QDir().mkpath(security.path()))
         return false;
-    for (const auto &[name, text] : {std::pair{"malicious_domains.txt", domains}, std::pair{"adblock_rules.txt", rules}}) {
-        QFile file(security.filePath(QLatin1String(name)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-            return false;
-    }
-    return true;
+    return write_file(security.filePath(QStringLiteral("malicious_domains.txt")), domains)
+        && write_file(security.filePath(QStringLiteral("adblock_rules.txt")), rules);
 }
 
 OpenWindow::OpenWindow(bool private_flag)

@@ -1,5 +1,6 @@
 #include "tools/linux_stats_source.h"
 #include "tools/performance_monitor.h"
+#include "support/files.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -109,9 +110,7 @@ private slots:
     {
         QTemporaryDir proc;
         const auto write = [&proc](const char *name, const QByteArray &text) {
-            QFile file(QDir(proc.path()).filePath(QLatin1String(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(text);
+            QVERIFY(testsupport::write_file(QDir(proc.path()).filePath(QLatin1String(name)), text));
         };
         write("stat", "cpu  100 0 100 700 100 0 0 0 0 0\ncpu0 1 2 3 4\n");
         write("meminfo", "MemTotal:       1000 kB\nMemFree:         100 kB\nMemAvailable:    250 kB\n");
