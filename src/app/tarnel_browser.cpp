@@ -1,6 +1,7 @@
 #include "app/tarnel_browser.h"
 
 #include "app/app_log.h"
+#include "app/engine_flags.h"
 #include "browsing/tab_manager.h"
 #include "downloads/download_manager.h"
 #include "protection/enhanced_url_interceptor.h"
@@ -12,9 +13,9 @@
 #include "settings/settings_stores.h"
 #include "stores/enhanced_bookmarks_manager.h"
 #include "stores/enhanced_history_manager.h"
+#include "stores/enhanced_password_manager.h"
 #include "tools/ai_assistant.h"
 #include "tools/performance_monitor.h"
-#include "stores/enhanced_password_manager.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -81,10 +82,7 @@ void TarnelBrowser::setup_webengine_cache()
     const QString cache_folder = web_cache_folder();
     if (!QDir().mkpath(cache_folder))
         qCWarning(lcApp) << "cannot create the web cache folder" << cache_folder;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-             QStringLiteral("--disk-cache-dir=\"%1\" --disk-cache-size=50000000")
-                 .arg(cache_folder)
-                 .toLocal8Bit());
+    set_engine_flags(cache_folder);
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     profile->setCachePath(cache_folder);
     profile->setPersistentStoragePath(cache_folder);

@@ -4,6 +4,7 @@
 
 #include "browsing/error_page.h"
 #include "browsing/page_display.h"
+#include "protection/https_upgrades.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -21,9 +22,13 @@ void TarnelBrowser::update_progress(int progress)
 void TarnelBrowser::page_loaded(QWebEngineView *view, bool success)
 {
     if (!success) {
-        show_error_page(view);
+        if (const auto plain = https_upgrades().fallback(view->url()))
+            view->load(*plain);
+        else
+            show_error_page(view);
         return;
     }
+    https_upgrades().settled(view->url());
     // The error page is the browser's own, not a visit.
     if (!private_mode && failed_url_shown(view).isEmpty())
         record_visit(view->url().toString(), view->title());

@@ -1,10 +1,10 @@
 #include "protection/enhanced_url_interceptor.h"
 
+#include "protection/https_upgrades.h"
 #include "protection/protection_switches.h"
 #include "protection/security_manager.h"
 
 #include <QWebEngineCookieStore>
-
 #include <QWebEngineProfile>
 
 EnhancedURLInterceptor::EnhancedURLInterceptor(
@@ -23,6 +23,11 @@ void EnhancedURLInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     }
     if (switches.do_not_track)
         info.setHttpHeader("DNT", "1");
+    if (switches.https_only && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
+        const bool is_redirect = info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeRedirect;
+        if (const auto secure = https_upgrades().upgrade(info.requestUrl(), is_redirect))
+            info.redirect(*secure);
+    }
 }
 
 void install_cookie_policy(QWebEngineProfile *profile)

@@ -7,9 +7,11 @@
 class QWebEngineProfile;
 class SecurityManager;
 
-// Blocks every request that the security manager names. It shares ownership of
-// the manager: a profile can go on calling the interceptor after the window
-// that installed it has closed, and the lists must still be there.
+// Blocks every request that the security manager names, marks requests with
+// "DNT: 1" when the user asks, and tries plain-HTTP pages over HTTPS first,
+// each as the protection switches say. It shares ownership of the manager: a
+// profile can go on calling the interceptor after the window that installed
+// it has closed, and the lists must still be there.
 class EnhancedURLInterceptor : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT

@@ -24,6 +24,7 @@ void reload_protection_switches()
     switches.adblock = stored->value(keys::adblock, true).toBool();
     switches.safe_browsing = stored->value(keys::safe_browsing, true).toBool();
     switches.do_not_track = stored->value(keys::do_not_track, false).toBool();
+    switches.https_only = stored->value(keys::https_only, true).toBool();
     switches.cookie_policy =
         cookie_policy_named(stored->value(keys::cookies_policy, QStringLiteral("Allow all cookies")).toString());
 }

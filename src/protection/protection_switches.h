@@ -15,6 +15,7 @@ struct ProtectionSwitches
     std::atomic<bool> adblock{true};
     std::atomic<bool> safe_browsing{true};
     std::atomic<bool> do_not_track{false};
+    std::atomic<bool> https_only{true};
     std::atomic<CookiePolicy> cookie_policy{CookiePolicy::AllowAll};
 };
 

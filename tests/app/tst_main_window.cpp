@@ -1,3 +1,4 @@
+#include "app/engine_flags.h"
 #include "app/tarnel_browser.h"
 #include "browsing/tab_manager.h"
 #include "settings/data_locations.h"
@@ -86,10 +87,33 @@ private slots:
 
         QVERIFY(QDir(cache).exists());
         QVERIFY(cache.endsWith(QLatin1String("TarnelBrowser/Cache")));
-        QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
-                 QStringLiteral("--disk-cache-dir=\"%1\" --disk-cache-size=50000000").arg(cache).toLocal8Bit());
+        // The switches this process started with stay in front, once.
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        QVERIFY(flags.startsWith("--host-resolver-rules=\"MAP tarnel.test 127.0.0.1,"));
+        QVERIFY(flags.endsWith(
+            QStringLiteral(" --disk-cache-dir=\"%1\" --disk-cache-size=50000000").arg(cache).toLocal8Bit()));
         QCOMPARE(QWebEngineProfile::defaultProfile()->cachePath(), cache);
         QCOMPARE(QWebEngineProfile::defaultProfile()->persistentStoragePath(), cache);
+        OpenWindow second;
+        QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
+    }
+
+    void engine_flags_keep_inherited_switches_data()
+    {
+        QTest::addColumn<QByteArray>("inherited");
+        QTest::addColumn<QByteArray>("flags");
+        const QByteArray own = "--disk-cache-dir=\"/c d\" --disk-cache-size=50000000";
+        QTest::newRow("none") << QByteArray() << own;
+        QTest::newRow("blank") << QByteArray(" \t") << own;
+        QTest::newRow("one switch") << QByteArray("--enable-logging ") << "--enable-logging " + own;
+        QTest::newRow("quoted") << QByteArray("--a=\"b c\" --d") << "--a=\"b c\" --d " + own;
+    }
+
+    void engine_flags_keep_inherited_switches()
+    {
+        QFETCH(QByteArray, inherited);
+        QFETCH(QByteArray, flags);
+        QCOMPARE(engine_flags(inherited, QStringLiteral("/c d")), flags);
     }
 
     void geometry_and_toolbar_state_survive_a_new_window()

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
@@ -37,6 +39,17 @@ QString title_in_new_tab(TarnelBrowser *window, const QUrl &address)
     return view->title();
 }
 
+// The window's view once its home page shows; every address the view shows
+// after that is added to `shown`.
+QWebEngineView *view_after_home(TarnelBrowser *window, QList<QUrl> *shown)
+{
+    auto *view = window->current_web_view();
+    if (!QTest::qWaitFor([view] { return view->title() == QLatin1String("Home"); }, 30000))
+        qWarning("the home page never showed");
+    QObject::connect(view, &QWebEngineView::urlChanged, view, [shown](const QUrl &url) { *shown << url; });
+    return view;
+}
+
 }  // namespace
 
 class ProtectionSwitchesTest : public QObject
@@ -48,6 +61,12 @@ class ProtectionSwitchesTest : public QObject
     QString on_localhost(const QString &path) const
     {
         return QStringLiteral("http://localhost:%1%2").arg(server.port()).arg(path);
+    }
+
+    // The test server under a host name that is not loopback.
+    QUrl on_test_host(const QString &host, const QString &path) const
+    {
+        return QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(server.port()).arg(path));
     }
 
     // Loads a page with the image and a control image and tells whether the
@@ -176,6 +195,68 @@ private slots:
         store(keys::do_not_track, true);
         title_in_new_tab(window.get(), server.titled("TrackOn"));
         QCOMPARE(QString::fromStdString(dnt_of("/title/TrackOn")), QStringLiteral("1"));
+    }
+
+    void https_is_tried_first_and_given_up_for_a_host_that_fails()
+    {
+        OpenWindow window;
+        QList<QUrl> shown;
+        auto *view = view_after_home(window.get(), &shown);
+        // The test server speaks no TLS, so the secure attempt fails.
+        const QUrl plain = on_test_host(QStringLiteral("one.tarnel.test"), QStringLiteral("/title/Upgraded"));
+        QUrl secure = plain;
+        secure.setScheme(QStringLiteral("https"));
+        window->navigate_to_url(plain);
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Upgraded"), 30000);
+        QCOMPARE(view->url(), plain);
+        QVERIFY2(shown.contains(secure), qPrintable(QUrl::toStringList(shown).join(QLatin1Char(' '))));
+
+        shown.clear();
+        window->navigate_to_url(on_test_host(QStringLiteral("one.tarnel.test"), QStringLiteral("/title/Again")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Again"), 30000);
+        window->navigate_to_url(server.titled(QStringLiteral("Loopback")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Loopback"), 30000);
+        for (const QUrl &url : shown)
+            QCOMPARE(url.scheme(), QStringLiteral("http"));
+    }
+
+    void https_only_off_loads_plain_http()
+    {
+        store(keys::https_only, false);
+        OpenWindow window;
+        QList<QUrl> shown;
+        auto *view = view_after_home(window.get(), &shown);
+        const QUrl plain = on_test_host(QStringLiteral("two.tarnel.test"), QStringLiteral("/title/Plain"));
+        window->navigate_to_url(plain);
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Plain"), 30000);
+        QCOMPARE(shown, QList<QUrl>{plain});
+    }
+
+    void a_secure_attempt_left_for_another_page_does_not_fall_back()
+    {
+        // A host that takes the connection and never answers: the secure
+        // attempt hangs until the user goes elsewhere.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> connections;
+        connect(&silent, &QTcpServer::newConnection, &silent,
+                [&] { while (QTcpSocket *socket = silent.nextPendingConnection()) connections << socket; });
+        OpenWindow window;
+        QList<QUrl> shown;
+        auto *view = view_after_home(window.get(), &shown);
+        const QUrl plain(QStringLiteral("http://three.tarnel.test:%1/").arg(silent.serverPort()));
+        window->navigate_to_url(plain);
+        QTRY_COMPARE_WITH_TIMEOUT(connections.size(), 1, 30000);
+
+        window->navigate_to_url(server.titled(QStringLiteral("Elsewhere")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Elsewhere"), 30000);
+        // Once the engine has dropped the abandoned connection, nothing of
+        // that load is left to replace the page shown.
+        QTRY_COMPARE_WITH_TIMEOUT(connections.front()->state(), QAbstractSocket::UnconnectedState, 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(view->url(), server.titled(QStringLiteral("Elsewhere")));
+        QCOMPARE(connections.size(), 1);
+        QVERIFY(!shown.contains(plain));
     }
 };
 

@@ -8,15 +8,16 @@
 
 namespace testsupport {
 
-// Engine switches every test process runs with: no host name but the
-// loopback ones resolves, so no page can reach past this machine.
-inline std::vector<char *> engine_arguments(int argc, char *argv[])
+// Engine switches every test process runs with: no host resolves but
+// localhost, 127.0.0.1 and the test names "tarnel.test" and "*.tarnel.test",
+// which stand for 127.0.0.1 where a test needs a host that is not loopback.
+// No page can reach past this machine. The first matching rule decides. The
+// engine reads them from the environment, as it would a user's own switches.
+inline void set_engine_switches()
 {
-    static char resolver[] = "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost";
-    std::vector<char *> arguments(argv, argv + argc);
-    arguments.push_back(resolver);
-    arguments.push_back(nullptr);
-    return arguments;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            "--host-resolver-rules=\"MAP tarnel.test 127.0.0.1, MAP *.tarnel.test 127.0.0.1, "
+            "MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1\"");
 }
 
 }  // namespace testsupport
@@ -27,10 +28,9 @@ inline std::vector<char *> engine_arguments(int argc, char *argv[])
     int main(int argc, char *argv[])                                                   \
     {                                                                                  \
         testsupport::TemporaryHome home;                                               \
-        std::vector<char *> arguments = testsupport::engine_arguments(argc, argv);     \
-        int app_argc = int(arguments.size()) - 1;                                      \
+        testsupport::set_engine_switches();                                            \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                    \
-        QApplication app(app_argc, arguments.data());                                  \
+        QApplication app(argc, argv);                                                  \
         set_application_identity();                                                    \
         TestObject test;                                                               \
         const int result = QTest::qExec(&test, argc, argv);                            \
