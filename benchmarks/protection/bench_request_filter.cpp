@@ -2,6 +2,7 @@
 // thread. Measures it against 100,000 rules and 100,000 hosts, side by side
 // with a straight pass over the same rules, and the time to read and build
 // the lists that every new window pays.
+#include "protection/protection_switches.h"
 #include "protection/security_manager.h"
 
 #include <benchmark/benchmark.h>
@@ -110,10 +111,12 @@ bool matcher(const QString &address)
     return manager().should_block_request(address);
 }
 
-// What the interceptor asks: the engine hands it the request's parsed address.
+// What the interceptor asks: the engine hands it the request's parsed address,
+// and the user's switches say which lists apply.
 bool matcher_on_request(const QUrl &address)
 {
-    return manager().should_block_request(address);
+    const ProtectionSwitches &switches = protection_switches();
+    return manager().should_block_request(address, switches.safe_browsing, switches.adblock);
 }
 
 void BM_ShouldBlock_Allowed(benchmark::State &state) { run_over(state, fixture().allowed, &matcher, false); }
