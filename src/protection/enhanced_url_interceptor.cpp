@@ -23,7 +23,9 @@ void EnhancedURLInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     }
     if (switches.do_not_track)
         info.setHttpHeader("DNT", "1");
-    if (switches.https_only && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
+    // The engine redirects only requests without a body.
+    if (switches.https_only && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+        && info.requestMethod() == "GET") {
         const bool is_redirect = info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeRedirect;
         if (const auto secure = https_upgrades().upgrade(info.requestUrl(), is_redirect))
             info.redirect(*secure);
