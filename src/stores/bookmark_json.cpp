@@ -1,10 +1,12 @@
 #include "stores/bookmark_json.h"
 
+#include "app/number_text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QJsonDocument>
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -30,15 +32,6 @@ QByteArray quoted(const QString &text)
         }
     }
     return out + '"';
-}
-
-QByteArray number_text(double value)
-{
-    QByteArray text = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
-    // Keep a whole number that was read as a fraction recognisable as one.
-    if (std::isfinite(value) && !text.contains('.') && !text.contains('e'))
-        text += ".0";
-    return text;
 }
 
 QByteArray value_text(const QVariant &value, int indent);
@@ -85,7 +78,8 @@ QByteArray value_text(const QVariant &value, int indent)
     case QMetaType::ULongLong:
         return value.toByteArray();
     case QMetaType::Double:
-        return number_text(value.toDouble());
+        // A whole number that was read as a fraction stays recognisable as one.
+        return shortest_number_text(value.toDouble()).toLatin1();
     case QMetaType::UnknownType:
         return "null";
     default:

@@ -2,8 +2,6 @@
 
 #include "tools/linux_stats_source.h"
 
-#include <QLocale>
-
 #include <chrono>
 
 PerformanceMonitor::PerformanceMonitor(std::unique_ptr<SystemStatsSource> source, QObject *parent)
@@ -57,12 +55,4 @@ void PerformanceMonitor::run()
         emit cpuUsageChanged(cpu_usage_between(*before, *after));
         emit memoryUsageChanged(*memory);
     }
-}
-
-QString usage_number_text(double usage)
-{
-    QString text = QString::number(usage, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n')))
-        text += QStringLiteral(".0");
-    return text;
 }

@@ -40,7 +40,3 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
 };
-
-// "5.0", "12.5", "0.0": the shortest form that reads back as the same
-// number, keeping one decimal for whole numbers.
-QString usage_number_text(double usage);

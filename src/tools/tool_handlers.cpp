@@ -1,6 +1,7 @@
 // The main window's page tools: reading mode, the assistant, the monitor.
 #include "app/tarnel_browser.h"
 
+#include "app/number_text.h"
 #include "tools/ai_assistant.h"
 #include "tools/ai_assistant_dialog.h"
 #include "tools/performance_monitor.h"
@@ -56,10 +57,10 @@ void TarnelBrowser::ask_ai_question(const QString &question, const QString &cont
 
 void TarnelBrowser::update_cpu_usage(double usage)
 {
-    cpu_label->setText(QStringLiteral("CPU: %1%").arg(usage_number_text(usage)));
+    cpu_label->setText(QStringLiteral("CPU: %1%").arg(shortest_number_text(usage)));
 }
 
 void TarnelBrowser::update_memory_usage(double usage)
 {
-    memory_label->setText(QStringLiteral("Memory: %1%").arg(usage_number_text(usage)));
+    memory_label->setText(QStringLiteral("Memory: %1%").arg(shortest_number_text(usage)));
 }

@@ -1,3 +1,4 @@
+#include "app/number_text.h"
 #include "tools/linux_stats_source.h"
 #include "tools/performance_monitor.h"
 #include "support/files.h"
@@ -46,13 +47,15 @@ private slots:
         QTest::newRow("hundred") << 100.0 << "100.0";
         QTest::newRow("shortest round trip") << 33.333333333333336 << "33.333333333333336";
         QTest::newRow("one tenth") << 0.1 << "0.1";
+        QTest::newRow("large") << 1e20 << "1e+20";
+        QTest::newRow("infinite") << qInf() << "inf";
     }
 
     void label_numbers()
     {
         QFETCH(double, usage);
         QFETCH(QString, text);
-        QCOMPARE(usage_number_text(usage), text);
+        QCOMPARE(shortest_number_text(usage), text);
     }
 
     void samples_arrive_cpu_first()
