@@ -46,20 +46,16 @@ void EnhancedBookmarksManager::add_bookmark(const QString &url, const QString &t
     const QString now = bookmark_time_text(clock());
     const auto existing = std::find_if(records.begin(), records.end(),
                                        [&url](const QVariant &record) { return member(record, "url") == url; });
-    if (existing != records.end()) {
-        QVariantMap record = existing->toMap();
-        record.insert(QStringLiteral("title"), title);
-        record.insert(QStringLiteral("folder"), folder);
-        record.insert(QStringLiteral("tags"), tags);
-        record.insert(QStringLiteral("time"), now);
+    // A stored record keeps any other members an import brought in.
+    QVariantMap record = existing != records.end() ? existing->toMap() : QVariantMap{{QStringLiteral("url"), url}};
+    record.insert(QStringLiteral("title"), title);
+    record.insert(QStringLiteral("folder"), folder);
+    record.insert(QStringLiteral("tags"), tags);
+    record.insert(QStringLiteral("time"), now);
+    if (existing != records.end())
         *existing = record;
-    } else {
-        records.append(QVariantMap{{QStringLiteral("url"), url},
-                                   {QStringLiteral("title"), title},
-                                   {QStringLiteral("folder"), folder},
-                                   {QStringLiteral("tags"), tags},
-                                   {QStringLiteral("time"), now}});
-    }
+    else
+        records.append(record);
     store(records);
 }
 
