@@ -28,6 +28,12 @@ struct DownloadInfo
 };
 Q_DECLARE_METATYPE(DownloadInfo)
 
+// Neither ended nor canceled: the transfer may still write.
+inline bool is_running(const DownloadInfo &info)
+{
+    return !info.finished && !info.canceled;
+}
+
 // One entry of a download list: its record, its row while it is listed, and
 // the engine's transfer, which Pause, Resume and Cancel act on. The intake
 // keeps the entry for as long as the transfer runs, listed or not.

@@ -131,10 +131,7 @@ void TarnelBrowser::show_download_notification(const DownloadEntryPtr &entry)
 
 void TarnelBrowser::update_download_indicator()
 {
-    const auto active = std::count_if(download_manager->downloads.begin(), download_manager->downloads.end(),
-                                      [](const DownloadEntryPtr &entry) {
-                                          return !entry->download_info.finished && !entry->download_info.canceled;
-                                      });
+    const int active = download_manager->running_count();
     download_indicator->setPixmap(QIcon::fromTheme(QStringLiteral("folder-downloads")).pixmap(16, 16));
     download_indicator->setToolTip(active > 0 ? QStringLiteral("%1 active download(s)").arg(active)
                                               : QStringLiteral("No active downloads"));

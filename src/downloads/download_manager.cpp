@@ -184,7 +184,7 @@ DownloadEntryPtr DownloadManager::current_entry() const
 void DownloadManager::pause_resume_download()
 {
     const DownloadEntryPtr entry = current_entry();
-    if (!entry || entry->download_info.finished || entry->download_info.canceled)
+    if (!entry || !is_running(entry->download_info))
         return;
     DownloadInfo &info = entry->download_info;
     info.paused = !info.paused;
@@ -237,9 +237,7 @@ void DownloadManager::remove_entries(const std::function<bool(const DownloadEntr
 
 void DownloadManager::clear_completed()
 {
-    remove_entries([](const DownloadEntry &entry) {
-        return entry.download_info.finished || entry.download_info.canceled;
-    });
+    remove_entries([](const DownloadEntry &entry) { return !is_running(entry.download_info); });
 }
 
 void DownloadManager::clear_all_downloads()
@@ -257,11 +255,16 @@ void DownloadManager::update_button_states()
         return;
     }
     const DownloadInfo &info = entry->download_info;
-    const bool active = !info.finished && !info.canceled;
     open_btn->setEnabled(info.finished && QFileInfo::exists(info.path));
-    pause_btn->setEnabled(active);
-    cancel_btn->setEnabled(active);
+    pause_btn->setEnabled(is_running(info));
+    cancel_btn->setEnabled(is_running(info));
     pause_btn->setText(info.paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+}
+
+int DownloadManager::running_count() const
+{
+    return int(std::count_if(downloads.begin(), downloads.end(),
+                             [](const DownloadEntryPtr &entry) { return is_running(entry->download_info); }));
 }
 
 void DownloadManager::update_overall_progress()

@@ -35,6 +35,8 @@ public:
     void clear_all_downloads();
     void update_button_states();
     void update_overall_progress();
+    // Listed downloads that are still running.
+    int running_count() const;
 
     QList<DownloadEntryPtr> downloads;
     QTreeWidget *const downloads_list;
