@@ -15,17 +15,9 @@
 #include <QWebEngineProfile>
 
 using testsupport::OpenWindow;
+using testsupport::title_in_new_tab;
 
 namespace {
-
-// Loads `address` in a new tab of `window` and gives the page's title.
-QString title_in_new_tab(TarnelBrowser *window, const QUrl &address)
-{
-    auto *view = window->add_new_tab(address);
-    if (!testsupport::LoadWatcher(view).wait_ok())
-        return QStringLiteral("(load failed)");
-    return view->title();
-}
 
 // True when any file below `folder` holds `marker`, in Latin-1 or UTF-16.
 bool found_on_disk(const QString &folder, const QByteArray &marker)

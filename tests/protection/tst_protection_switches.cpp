@@ -21,6 +21,7 @@
 #include <QWebEngineProfile>
 
 using testsupport::OpenWindow;
+using testsupport::title_in_new_tab;
 
 namespace {
 
@@ -28,15 +29,6 @@ void store(const QString &key, const QVariant &value)
 {
     stores::open(stores::settings)->setValue(key, value);
     reload_protection_switches();
-}
-
-QString title_in_new_tab(TarnelBrowser *window, const QUrl &address)
-{
-    auto *view = window->add_new_tab(address);
-    testsupport::LoadWatcher(view).wait_finished();
-    if (!QTest::qWaitFor([view] { return !view->title().startsWith(QLatin1String("http")); }, 10000))
-        qWarning() << "no title for" << address;
-    return view->title();
 }
 
 // The window's view once its home page shows; every address the view shows

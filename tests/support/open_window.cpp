@@ -1,14 +1,15 @@
 #include "support/open_window.h"
 
 #include "support/files.h"
+#include "support/web_waits.h"
 
 #include "app/tarnel_browser.h"
+#include "browsing/advanced_web_view.h"
 #include "settings/data_locations.h"
 #include "settings/settings_stores.h"
 
 #include <QDir>
 #include <QFile>
-
 #include <QTest>
 
 namespace testsupport {
@@ -25,6 +26,17 @@ bool write_block_lists(const QByteArray &domains, const QByteArray &rules)
         return false;
     return write_file(security.filePath(QStringLiteral("malicious_domains.txt")), domains)
         && write_file(security.filePath(QStringLiteral("adblock_rules.txt")), rules);
+}
+
+QString title_in_new_tab(TarnelBrowser *window, const QUrl &address)
+{
+    auto *view = window->add_new_tab(address);
+    if (!LoadWatcher(view).wait_ok())
+        return QStringLiteral("(load failed)");
+    // Until the page names itself, the title is the address.
+    if (!QTest::qWaitFor([view] { return !view->title().startsWith(QLatin1String("http")); }, 10000))
+        qWarning() << "no title for" << address;
+    return view->title();
 }
 
 OpenWindow::OpenWindow(bool private_flag)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
 class TarnelBrowser;
 
@@ -13,6 +14,10 @@ void store_home_page(const QUrl &address);
 
 // Writes the block lists that windows built afterwards read.
 bool write_block_lists(const QByteArray &domains, const QByteArray &rules);
+
+// Loads `address` in a new tab of `window` and gives the title the page set,
+// or "(load failed)".
+QString title_in_new_tab(TarnelBrowser *window, const QUrl &address);
 
 // A shown main window for one test. It closes the window at the end, if the
 // test has not, and waits until the window has deleted itself.
