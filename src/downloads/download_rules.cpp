@@ -42,7 +42,7 @@ QString free_file_path(const QString &folder, const QString &name,
     const QString base = target.left(target.size() - extension.size());
     QString candidate = target;
     for (int counter = 1; taken(candidate); ++counter)
-        candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(counter).arg(extension);
+        candidate = QStringLiteral("%1 (%2)%3").arg(base, QString::number(counter), extension);
     return candidate;
 }
 

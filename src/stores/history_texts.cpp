@@ -2,9 +2,9 @@
 
 QString visit_item_text(const HistoryVisit &visit)
 {
+    // One pass: a "%4" in a title or address is text, not a placeholder.
     return QStringLiteral("%1\n%2\nVisited: %3 (%4 times)")
-        .arg(visit.title, visit.url, visit.visit_time)
-        .arg(visit.visit_count);
+        .arg(visit.title, visit.url, visit.visit_time, QString::number(visit.visit_count));
 }
 
 QString match_item_text(const HistoryMatch &match)

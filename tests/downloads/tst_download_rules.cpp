@@ -42,6 +42,7 @@ private slots:
         QTest::newRow("leading dot only") << ".profile" << QStringList{"/d/.profile"} << "/d/.profile (1)";
         QTest::newRow("last dot starts the extension") << "archive.tar.gz" << QStringList{"/d/archive.tar.gz"}
                                                        << "/d/archive.tar (1).gz";
+        QTest::newRow("percent signs stay text") << "x%2y.txt" << QStringList{"/d/x%2y.txt"} << "/d/x%2y (1).txt";
         QTest::newRow("download") << "download" << QStringList{"/d/download"} << "/d/download (1)";
     }
 

@@ -139,6 +139,41 @@ private slots:
         QCOMPARE(window->history_manager->get_history()->size(), std::size_t(3));
     }
 
+    void percent_signs_in_addresses_and_titles_stay_text_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("escaped search") << "http://search.tarnel.test/?q=c%2B%2B" << "c++ - Search";
+        QTest::newRow("title with %1") << "http://a.tarnel.test/" << "100%1 sure";
+        QTest::newRow("%3 and %4") << "http://a.tarnel.test/%3/%4" << "%4 of %3";
+        QTest::newRow("double percent") << "http://a.tarnel.test/%%" << "50%% off";
+    }
+
+    void percent_signs_in_addresses_and_titles_stay_text()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, title);
+        OpenWindow window;
+        QTRY_COMPARE_WITH_TIMEOUT(recorded_visits(window.get()), 1, 30000);
+        QVERIFY(window->history_manager->add_to_history(url, title));
+        QString visit_time;
+        const auto rows = window->history_manager->get_history();
+        for (const HistoryVisit &visit : *rows) {
+            if (visit.url == url)
+                visit_time = visit.visit_time;
+        }
+
+        QStringList shown;
+        testsupport::when_modal_shows("HistoryWindow", [&shown](QWidget *dialog) {
+            auto *history = static_cast<HistoryWindow *>(dialog);
+            shown = item_texts(history->list);
+            history->accept();
+        });
+        trigger_history_entry(window.get(), QStringLiteral("Show History"));
+        const QString expected = title + "\n" + url + "\nVisited: " + visit_time + " (1 times)";
+        QVERIFY2(shown.contains(expected), qPrintable(shown.join(" | ")));
+    }
+
     void yes_clears_closes_and_confirms()
     {
         OpenWindow window;
