@@ -2,10 +2,15 @@
 
 #include "app/app_log.h"
 #include "app/engine_flags.h"
+#include "app/readable_placeholders.h"
+#include "app/screen_fit.h"
+#include "browsing/everyday_keys.h"
 #include "browsing/tab_manager.h"
+#include "browsing/tab_strip.h"
 #include "downloads/download_manager.h"
 #include "protection/enhanced_url_interceptor.h"
 #include "protection/privacy_manager.h"
+#include "protection/private_marker.h"
 #include "protection/protection_switches.h"
 #include "protection/security_manager.h"
 #include "protection/vpn_manager.h"
@@ -16,11 +21,13 @@
 #include "stores/enhanced_password_manager.h"
 #include "tools/ai_assistant.h"
 #include "tools/performance_monitor.h"
+#include "tools/usage_labels.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -30,6 +37,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
     : QMainWindow(nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    keep_placeholders_readable();
     setWindowTitle(QStringLiteral("Tarnel Browser"));
     setGeometry(100, 100, 1200, 800);
 
@@ -59,6 +67,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
     setup_downloads();
     setup_ui();
     load_settings();
+    fit_on_screen(this);
     add_new_tab();
     apply_theme();
 
@@ -97,8 +106,7 @@ void TarnelBrowser::setup_ui()
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    tab_widget = new QTabWidget(central);
-    tab_widget->setTabsClosable(true);
+    tab_widget = new TabStrip(central);
     connect(tab_widget, &QTabWidget::tabCloseRequested, this, &TarnelBrowser::close_tab);
     connect(tab_widget, &QTabWidget::currentChanged, this, &TarnelBrowser::tab_changed);
     tab_manager = new TabManager(tab_widget, &QDateTime::currentDateTime, this);
@@ -108,6 +116,8 @@ void TarnelBrowser::setup_ui()
     setStatusBar(status_bar);
     cpu_label = new QLabel(QStringLiteral("CPU: 0%"), status_bar);
     memory_label = new QLabel(QStringLiteral("Memory: 0%"), status_bar);
+    keep_width_steady(cpu_label);
+    keep_width_steady(memory_label);
     status_bar->addPermanentWidget(cpu_label);
     status_bar->addPermanentWidget(memory_label);
     progress_bar = new QProgressBar(status_bar);
@@ -118,6 +128,9 @@ void TarnelBrowser::setup_ui()
 
     setup_toolbar();
     setup_menu();
+    install_everyday_keys(this);
+    if (private_mode)
+        mark_as_private(this);
 }
 
 void TarnelBrowser::load_settings()
@@ -130,6 +143,17 @@ void TarnelBrowser::save_settings()
 {
     settings->setValue(keys::window_geometry, saveGeometry());
     settings->setValue(keys::window_state, saveState());
+}
+
+// A window starts where the user starts: typing an address. Focus takes only
+// once the window is on screen.
+void TarnelBrowser::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_before) {
+        shown_before = true;
+        focus_address_bar(url_bar);
+    }
 }
 
 void TarnelBrowser::closeEvent(QCloseEvent *event)

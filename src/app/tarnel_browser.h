@@ -31,6 +31,7 @@ class QWebEngineDownloadItem;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
+class ReadingModeWebView;
 class SecurityManager;
 class TabManager;
 class VPNManager;
@@ -177,6 +178,7 @@ public:
     QAction *vpn_btn = nullptr;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -184,11 +186,16 @@ private:
     void open_private_profile();
     void insert_tab(AdvancedWebView *view, const QString &title);
     bool is_current(const QWebEngineView *view) const;
+    QUrl shown_address(const QWebEngineView *view, const QUrl &url) const;
+    void show_failure(QWebEngineView *view);
+    void show_beside(TarnelBrowser *window);
+    void leave_reading_mode(ReadingModeWebView *reading_view);
     void take_downloads_of(QWebEngineProfile *profile);
     bool shows_page(QWebEnginePage *page) const;
     void record_visit(const QString &url, const QString &title);
     void report_history_problem();
 
     bool history_problem_reported = false;
+    bool shown_before = false;
     int find_requests = 0;
 };

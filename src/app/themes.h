@@ -4,7 +4,8 @@
 
 #include <optional>
 
-// The window's colour themes: one style sheet each, with the same nine rules.
+// The window's colour themes: one style sheet each, with the same nine rules
+// followed by the rules that keep lists and check boxes readable.
 QString dark_style_sheet();
 QString light_style_sheet();
 QString blue_style_sheet();

@@ -1,6 +1,8 @@
 // The main window's navigation toolbar and menu bar.
 #include "app/tarnel_browser.h"
 
+#include "app/theme_icon.h"
+#include "browsing/everyday_keys.h"
 #include "downloads/download_manager.h"
 
 #include <QAction>
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QWebEngineView>
 
 #include <functional>
 #include <vector>
@@ -17,7 +20,7 @@ namespace {
 
 QPixmap theme_pixmap(const char *name)
 {
-    return QIcon::fromTheme(QLatin1String(name)).pixmap(16, 16);
+    return theme_icon(QLatin1String(name)).pixmap(16, 16);
 }
 
 struct MenuEntry
@@ -40,7 +43,11 @@ std::vector<Menu> menu_bar_entries()
     using B = TarnelBrowser;
     return {
         {"File",
-         {{"New Tab", "Ctrl+T", [](B &b) { b.add_new_tab(QUrl(), QStringLiteral("New Tab"), false); }},
+         {{"New Tab", "Ctrl+T",
+          [](B &b) {
+              b.add_new_tab(QUrl(), QStringLiteral("New Tab"), false);
+              focus_address_bar(b.url_bar);
+          }},
           {"New Window", "Ctrl+N", &B::new_window},
           {"New Private Window", "Ctrl+Shift+P", &B::new_private_window},
           separator,
@@ -74,7 +81,7 @@ std::vector<Menu> menu_bar_entries()
           {"Developer Tools", "F12", &B::show_developer_tools}}},
         {"Settings",
          {{"Preferences", "Ctrl+,", &B::show_settings},
-          {"Privacy & Security", nullptr, &B::show_privacy_settings}}},
+          {"Privacy && Security", nullptr, &B::show_privacy_settings}}},
         {"Help", {{"About", nullptr, &B::show_about}}},
     };
 }
@@ -92,7 +99,7 @@ void TarnelBrowser::setup_toolbar()
     // Handlers take no arguments: the checked state of an action is dropped.
     const auto add_action = [this, toolbar](const char *icon, const char *label,
                                             void (TarnelBrowser::*handler)()) {
-        auto *action = new QAction(QIcon::fromTheme(QLatin1String(icon)), QLatin1String(label), this);
+        auto *action = new QAction(theme_icon(QLatin1String(icon)), QLatin1String(label), this);
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         toolbar->addAction(action);
         return action;
@@ -105,7 +112,13 @@ void TarnelBrowser::setup_toolbar()
     toolbar->addSeparator();
 
     url_bar = new QLineEdit(toolbar);
-    connect(url_bar, &QLineEdit::returnPressed, this, [this] { navigate_to_url(); });
+    connect(url_bar, &QLineEdit::returnPressed, this, [this] {
+        url_bar->setModified(false);
+        navigate_to_url();
+        // As in every browser, the page takes the keys once it is asked for.
+        if (QWebEngineView *view = current_web_view())
+            view->setFocus();
+    });
     toolbar->addWidget(url_bar);
 
     security_indicator = new QLabel(toolbar);

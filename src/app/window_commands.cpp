@@ -3,6 +3,7 @@
 
 #include "app/about_text.h"
 #include "app/developer_tools.h"
+#include "app/screen_fit.h"
 #include "browsing/page_save.h"
 
 #include <QFileDialog>
@@ -19,7 +20,15 @@
 
 void TarnelBrowser::new_window()
 {
-    (new TarnelBrowser())->show();
+    show_beside(new TarnelBrowser());
+}
+
+// A window opened from this one sits a little below and to the right of it,
+// so the user sees that a new window opened.
+void TarnelBrowser::show_beside(TarnelBrowser *window)
+{
+    window->setGeometry(cascaded_from(geometry(), available_area(this)));
+    window->show();
 }
 
 void TarnelBrowser::open_file()

@@ -1,5 +1,7 @@
 #include "browsing/advanced_web_view.h"
 
+#include "browsing/browser_page.h"
+
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -7,8 +9,7 @@
 AdvancedWebView::AdvancedWebView(QWebEngineProfile *profile, QWidget *parent)
     : QWebEngineView(parent)
 {
-    if (profile)
-        setPage(new QWebEnginePage(profile, this));
+    setPage(new BrowserPage(profile ? profile : QWebEngineProfile::defaultProfile(), this));
     connect(this, &QWebEngineView::iconChanged, this, &AdvancedWebView::on_icon_changed);
 
     QWebEngineSettings *page_settings = settings();

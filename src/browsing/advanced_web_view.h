@@ -10,7 +10,7 @@ class AdvancedWebView : public QWebEngineView
     Q_OBJECT
 
 public:
-    // Without a profile the view uses the page Qt makes on the default profile.
+    // Without a profile the view's page is on the default profile.
     explicit AdvancedWebView(QWebEngineProfile *profile = nullptr, QWidget *parent = nullptr);
 
     void on_icon_changed(const QIcon &icon);

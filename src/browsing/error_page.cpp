@@ -1,5 +1,6 @@
 #include "browsing/error_page.h"
 
+#include <QWebEngineHistory>
 #include <QWebEngineView>
 
 namespace {
@@ -18,7 +19,7 @@ bool shows_inline_html(const QWebEngineView *view)
 QString error_page_html(const QString &failed_url)
 {
     const QString escaped = failed_url.toHtmlEscaped();
-    return QStringLiteral("<html><body><h1>Page failed to load</h1>"
+    return QStringLiteral("<html><head><title>Page failed to load</title></head><body><h1>Page failed to load</h1>"
                           "<p>The page at %1 could not be loaded.</p>"
                           "<p><a href=\"%1\">Try again</a></p></body></html>")
         .arg(escaped);
@@ -37,4 +38,17 @@ QUrl failed_url_shown(const QWebEngineView *view)
     if (!shows_inline_html(view))
         return QUrl();
     return view->property(failed_url_property).toUrl();
+}
+
+void go_back_past_error_page(QWebEngineView *view)
+{
+    const QUrl failed = failed_url_shown(view);
+    QWebEngineHistory *history = view->history();
+    const int current = history->currentItemIndex();
+    if (failed.isEmpty() || current < 1 || history->itemAt(current - 1).url() != failed) {
+        view->back();
+        return;
+    }
+    if (current >= 2)
+        history->goToItem(history->itemAt(current - 2));
 }

@@ -15,3 +15,8 @@ void show_error_page(QWebEngineView *view);
 
 // The address whose error page the view shows, or an empty URL.
 QUrl failed_url_shown(const QWebEngineView *view);
+
+// Back, for a view that may show the error page: the entry before the error
+// page is the failed address, which would only fail again, so Back goes to
+// the page before it (and nowhere when there is none).
+void go_back_past_error_page(QWebEngineView *view);

@@ -2,9 +2,12 @@
 #include "app/tarnel_browser.h"
 
 #include "browsing/address_rules.h"
+#include "browsing/error_page.h"
+#include "protection/https_upgrades.h"
 #include "protection/protection_switches.h"
 #include "protection/security_manager.h"
 #include "settings/preference_reads.h"
+#include "tools/reading_mode_web_view.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -12,8 +15,11 @@
 
 void TarnelBrowser::navigate_back()
 {
-    if (QWebEngineView *view = current_web_view())
-        view->back();
+    QWebEngineView *view = current_web_view();
+    if (qobject_cast<ReadingModeWebView *>(view))
+        toggle_reading_mode();
+    else if (view)
+        go_back_past_error_page(view);
 }
 
 void TarnelBrowser::navigate_forward()
@@ -43,6 +49,9 @@ void TarnelBrowser::navigate_to_url(const std::optional<QUrl> &address)
         target = QUrl(typed.kind == TypedAddress::Kind::Search
                           ? get_search_url(stored_search_engine(), typed.text)
                           : typed.text);
+        // The user did not ask for HTTPS: a site without it is still reached.
+        if (typed.kind == TypedAddress::Kind::HttpsCompleted)
+            https_upgrades().attempting(target);
     }
     QWebEngineView *view = current_web_view();
     if (!view)

@@ -1,6 +1,7 @@
 // The main window's tab operations.
 #include "app/tarnel_browser.h"
 
+#include "app/theme_icon.h"
 #include "browsing/advanced_web_view.h"
 #include "browsing/tab_manager.h"
 #include "protection/enhanced_url_interceptor.h"
@@ -8,6 +9,7 @@
 #include "settings/preference_reads.h"
 
 #include <QIcon>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QWebEngineProfile>
 
@@ -58,7 +60,7 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title)
 
     const int index = tab_widget->addTab(view, title);
     tab_widget->setCurrentIndex(index);
-    tab_widget->setTabIcon(index, QIcon::fromTheme(QStringLiteral("text-html")));
+    tab_widget->setTabIcon(index, theme_icon(QStringLiteral("text-html")));
     tab_manager->tab_last_accessed.insert(index, tab_manager->now());
 }
 
@@ -80,6 +82,8 @@ void TarnelBrowser::tab_changed(int index)
     if (index < 0)
         return;
     tab_manager->tab_activated(index);
+    // What was typed belonged to the tab that was current.
+    url_bar->setModified(false);
     if (auto *view = qobject_cast<QWebEngineView *>(tab_widget->widget(index))) {
         update_url(view, view->url());
         update_title(view, view->title());

@@ -2,6 +2,7 @@
 #include "app/tarnel_browser.h"
 
 #include "app/app_log.h"
+#include "app/theme_icon.h"
 #include "downloads/download_manager.h"
 #include "downloads/download_router.h"
 #include "downloads/download_rules.h"
@@ -132,7 +133,7 @@ void TarnelBrowser::show_download_notification(const DownloadEntryPtr &entry)
 void TarnelBrowser::update_download_indicator()
 {
     const int active = download_manager->running_count();
-    download_indicator->setPixmap(QIcon::fromTheme(QStringLiteral("folder-downloads")).pixmap(16, 16));
+    download_indicator->setPixmap(theme_icon(QStringLiteral("folder-downloads")).pixmap(16, 16));
     download_indicator->setToolTip(active > 0 ? QStringLiteral("%1 active download(s)").arg(active)
                                               : QStringLiteral("No active downloads"));
     download_indicator->setStyleSheet(active > 0 ? QStringLiteral("color: #4a90e2;") : QString());

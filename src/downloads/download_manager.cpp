@@ -1,5 +1,6 @@
 #include "downloads/download_manager.h"
 
+#include "app/screen_fit.h"
 #include "downloads/download_rules.h"
 #include "settings/data_locations.h"
 
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -21,6 +23,7 @@ enum Column { FileColumn, ProgressColumn, SizeColumn, TimeColumn, StatusColumn, 
 const QColor success_colour(220, 255, 220);
 const QColor failure_colour(255, 220, 220);
 const QColor cancel_colour(255, 240, 240);
+const QColor row_text_colour(0, 0, 0);
 
 // More than half a second between two rate computations.
 constexpr qint64 rate_interval_ms = 500;
@@ -42,7 +45,7 @@ DownloadManager::DownloadManager(QWidget *parent, Clock clock)
 {
     qRegisterMetaType<DownloadEntryPtr>();
     setWindowTitle(QStringLiteral("Downloads"));
-    setGeometry(400, 400, 900, 500);
+    resize(900, 500);
     setModal(false);
 
     auto *layout = new QVBoxLayout(this);
@@ -94,8 +97,11 @@ void DownloadManager::paint_row(const DownloadEntry &entry, const QColor &colour
 {
     if (!entry.row)
         return;
-    for (int column = 0; column < ColumnCount; ++column)
+    // The row colours are light in every theme, so their text is dark.
+    for (int column = 0; column < ColumnCount; ++column) {
         entry.row->setBackground(column, colour);
+        entry.row->setForeground(column, row_text_colour);
+    }
 }
 
 DownloadEntryPtr DownloadManager::add_download(const QString &path, const QString &url, const QDateTime &started_at)
@@ -281,4 +287,13 @@ void DownloadManager::update_overall_progress()
     overall_progress->setFormat(QStringLiteral("Completed: %1/%2").arg(completed).arg(total_downloads));
     overall_progress->setTextVisible(true);
     overall_progress->show();
+}
+
+void DownloadManager::showEvent(QShowEvent *event)
+{
+    if (!placed_over_window) {
+        placed_over_window = true;
+        place_over_parent(this, size());
+    }
+    QDialog::showEvent(event);
 }

@@ -53,6 +53,11 @@ signals:
     void downloadStarted(const DownloadEntryPtr &entry);
     void downloadFinished(const DownloadEntryPtr &entry, bool success);
 
+protected:
+    // The list is built with its window; it takes its place over that window
+    // when it is first shown, wherever the window is by then.
+    void showEvent(QShowEvent *event) override;
+
 private:
     DownloadEntryPtr current_entry() const;
     void store_record(const DownloadEntry &entry) const;
@@ -60,4 +65,5 @@ private:
     void remove_entries(const std::function<bool(const DownloadEntry &)> &which);
 
     const Clock clock;
+    bool placed_over_window = false;
 };

@@ -1,5 +1,6 @@
 #include "preferences/preferences_dialog.h"
 
+#include "app/screen_fit.h"
 #include "preferences/preselection.h"
 #include "settings/data_locations.h"
 #include "settings/preference_reads.h"
@@ -69,7 +70,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     , cancel_button(new QPushButton(QStringLiteral("Cancel")))
 {
     setWindowTitle(QStringLiteral("Browser Settings"));
-    setGeometry(400, 400, 600, 500);
+    place_over_parent(this, QSize(600, 500));
     custom_search_field->setPlaceholderText(QStringLiteral("https://search.example.com/search?q={}"));
 
     auto *layout = new QVBoxLayout(this);

@@ -42,6 +42,12 @@ std::optional<QUrl> HttpsUpgrades::upgrade(const QUrl &address, bool is_redirect
     return secure;
 }
 
+void HttpsUpgrades::attempting(const QUrl &secure)
+{
+    if (is_secure(secure) && !secure.host().isEmpty())
+        attempted.insert(secure.host());
+}
+
 std::optional<QUrl> HttpsUpgrades::fallback(const QUrl &failed)
 {
     if (!is_secure(failed) || !attempted.contains(failed.host()))

@@ -24,6 +24,10 @@ public:
     // upgraded counts as the site refusing HTTPS.
     std::optional<QUrl> upgrade(const QUrl &address, bool is_redirect);
 
+    // A secure address the browser chose for the user, such as a typed
+    // address without a scheme: when it fails, the plain one is loaded.
+    void attempting(const QUrl &secure);
+
     // After a failed page load: the plain address to load instead when the
     // failure was one of our secure attempts.
     std::optional<QUrl> fallback(const QUrl &failed);

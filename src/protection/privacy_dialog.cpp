@@ -1,5 +1,7 @@
 #include "protection/privacy_dialog.h"
 
+#include "app/screen_fit.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,7 +20,7 @@ PrivacyDialog::PrivacyDialog(bool do_not_track, bool https_only, QWidget *parent
     , close_button(new QPushButton(QStringLiteral("Close")))
 {
     setWindowTitle(QStringLiteral("Privacy & Security"));
-    setGeometry(400, 400, 600, 500);
+    place_over_parent(this, QSize(600, 500));
     auto *layout = new QVBoxLayout(this);
 
     auto *clearing = new QGroupBox(QStringLiteral("Clear Browsing Data"));

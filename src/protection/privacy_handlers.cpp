@@ -10,7 +10,7 @@
 
 void TarnelBrowser::new_private_window()
 {
-    (new TarnelBrowser(true))->show();
+    show_beside(new TarnelBrowser(true));
 }
 
 void TarnelBrowser::show_privacy_settings()

@@ -1,6 +1,7 @@
 // The main window's "VPN" action.
 #include "app/tarnel_browser.h"
 
+#include "app/theme_icon.h"
 #include "protection/vpn_manager.h"
 
 #include <QAction>
@@ -13,7 +14,7 @@ void TarnelBrowser::toggle_vpn()
 {
     if (vpn_btn->isChecked()) {
         if (vpn_manager->connect()) {
-            vpn_btn->setIcon(QIcon::fromTheme(QStringLiteral("network-vpn-activated")));
+            vpn_btn->setIcon(theme_icon(QStringLiteral("network-vpn-activated")));
             status_bar->showMessage(QStringLiteral("VPN connected"), 3000);
         } else {
             vpn_btn->setChecked(false);
@@ -22,7 +23,7 @@ void TarnelBrowser::toggle_vpn()
         return;
     }
     if (vpn_manager->disconnect()) {
-        vpn_btn->setIcon(QIcon::fromTheme(QStringLiteral("network-vpn")));
+        vpn_btn->setIcon(theme_icon(QStringLiteral("network-vpn")));
         status_bar->showMessage(QStringLiteral("VPN disconnected"), 3000);
     } else {
         vpn_btn->setChecked(true);

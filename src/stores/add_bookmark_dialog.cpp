@@ -1,5 +1,7 @@
 #include "stores/add_bookmark_dialog.h"
 
+#include "app/screen_fit.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -16,7 +18,7 @@ AddBookmarkDialog::AddBookmarkDialog(const QString &title, const QString &url, Q
     , cancel_button(new QPushButton(QStringLiteral("Cancel")))
 {
     setWindowTitle(QStringLiteral("Add Bookmark"));
-    setGeometry(400, 400, 500, 300);
+    place_over_parent(this, QSize(500, 300));
     url_field->setReadOnly(true);
 
     auto *layout = new QVBoxLayout(this);

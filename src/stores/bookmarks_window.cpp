@@ -1,5 +1,6 @@
 #include "stores/bookmarks_window.h"
 
+#include "app/screen_fit.h"
 #include "stores/bookmark_json.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ BookmarksWindow::BookmarksWindow(const QVariantList &records, QWidget *parent)
     , close_button(new QPushButton(QStringLiteral("Close")))
 {
     setWindowTitle(QStringLiteral("Bookmarks"));
-    setGeometry(400, 400, 800, 600);
+    place_over_parent(this, QSize(800, 600));
 
     tree->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("URL"), QStringLiteral("Folder"),
                            QStringLiteral("Tags")});

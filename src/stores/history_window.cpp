@@ -1,5 +1,7 @@
 #include "stores/history_window.h"
 
+#include "app/screen_fit.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,7 +17,7 @@ HistoryWindow::HistoryWindow(QWidget *parent)
     , close_button(new QPushButton(QStringLiteral("Close"), this))
 {
     setWindowTitle(QStringLiteral("History"));
-    setGeometry(400, 400, 800, 600);
+    place_over_parent(this, QSize(800, 600));
 
     auto *layout = new QVBoxLayout(this);
     auto *search_row = new QHBoxLayout;

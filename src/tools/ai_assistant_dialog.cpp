@@ -1,5 +1,7 @@
 #include "tools/ai_assistant_dialog.h"
 
+#include "app/screen_fit.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,7 +17,7 @@ AIAssistantDialog::AIAssistantDialog(const QString &summary, QWidget *parent)
     , close_button(new QPushButton(QStringLiteral("Close")))
 {
     setWindowTitle(QStringLiteral("AI Assistant"));
-    setGeometry(400, 400, 600, 500);
+    place_over_parent(this, QSize(600, 500));
     summary_box->setReadOnly(true);
     summary_box->setPlainText(summary);
     question_field->setPlaceholderText(QStringLiteral("Enter your question..."));
@@ -33,5 +35,6 @@ AIAssistantDialog::AIAssistantDialog(const QString &summary, QWidget *parent)
     ask_button->setAutoDefault(false);
     close_button->setAutoDefault(false);
     connect(ask_button, &QPushButton::clicked, this, [this] { emit askRequested(question_field->text()); });
+    connect(question_field, &QLineEdit::returnPressed, ask_button, &QPushButton::click);
     connect(close_button, &QPushButton::clicked, this, &QDialog::accept);
 }

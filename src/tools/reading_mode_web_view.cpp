@@ -36,6 +36,25 @@ void ReadingModeWebView::apply_reading_mode(const QVariant &result)
         setHtml(document, QUrl(original_url));
 }
 
+void ReadingModeWebView::keep_replaced_view(QWebEngineView *view)
+{
+    replaced_view = view;
+    view->setParent(this);
+    view->hide();
+    view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+}
+
+QWebEngineView *ReadingModeWebView::take_replaced_view()
+{
+    QWebEngineView *view = replaced_view;
+    replaced_view = nullptr;
+    if (view) {
+        view->setParent(nullptr);
+        view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    }
+    return view;
+}
+
 QString reading_mode_script()
 {
     return QStringLiteral(R"JS((function() {

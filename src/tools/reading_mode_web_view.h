@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWebEngineView>
 
 class QWebEngineProfile;
@@ -19,7 +20,16 @@ public:
     void extract_readable_content();
     void apply_reading_mode(const QVariant &result);
 
+    // The tab's own view waits, owned by the reading view, to be shown again
+    // when the user leaves reading mode. Meanwhile its page is discarded: it
+    // keeps its history but runs nothing, and it reloads when it comes back.
+    void keep_replaced_view(QWebEngineView *view);
+    QWebEngineView *take_replaced_view();
+
     const QString original_url;
+
+private:
+    QPointer<QWebEngineView> replaced_view;
 };
 
 // The script that picks the article and returns the reading document.

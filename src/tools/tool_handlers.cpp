@@ -18,15 +18,33 @@ void TarnelBrowser::toggle_reading_mode()
     QWebEngineView *view = current_web_view();
     if (!view)
         return;
+    if (auto *reading = qobject_cast<ReadingModeWebView *>(view)) {
+        leave_reading_mode(reading);
+        return;
+    }
     auto *reading_view = new ReadingModeWebView(view->url().toString(), view->page()->profile());
+    // The tab follows the article's title, as it followed the page's.
+    connect(reading_view, &QWebEngineView::titleChanged, this,
+            [this, reading_view](const QString &title) { update_title(reading_view, title); });
     const int index = tab_widget->currentIndex();
     tab_widget->removeTab(index);
-    // Nothing can show the replaced page again, so it goes rather than go on
-    // loading, running scripts or playing unseen.
-    view->deleteLater();
+    reading_view->keep_replaced_view(view);
     tab_widget->insertTab(index, reading_view, QStringLiteral("Reading Mode"));
     tab_widget->setCurrentIndex(index);
     reading_view->extract_readable_content();
+}
+
+void TarnelBrowser::leave_reading_mode(ReadingModeWebView *reading_view)
+{
+    QWebEngineView *original = reading_view->take_replaced_view();
+    if (!original)
+        return;
+    const int index = tab_widget->indexOf(reading_view);
+    tab_widget->removeTab(index);
+    reading_view->deleteLater();
+    tab_widget->insertTab(index, original, original->title());
+    tab_widget->setTabIcon(index, original->icon());
+    tab_widget->setCurrentIndex(index);
 }
 
 void TarnelBrowser::open_ai_assistant()

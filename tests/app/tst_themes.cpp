@@ -111,7 +111,10 @@ private slots:
         QFETCH(QString, menu_selected_text);
         const auto sheet = style_sheet_for(name);
         QVERIFY(sheet);
-        QCOMPARE(declarations(*sheet), expected_declarations(values, menu_selected_text));
+        // The theme's own rules come first, unchanged; what follows them only
+        // keeps lists and check boxes readable.
+        const QStringList expected = expected_declarations(values, menu_selected_text);
+        QCOMPARE(declarations(*sheet).mid(0, expected.size()), expected);
     }
 
     void only_exact_lower_case_names_have_a_sheet()

@@ -17,14 +17,27 @@ using testsupport::OpenWindow;
 
 namespace {
 
-// "label|shortcut" for each entry of a menu, "-" for a separator.
+// An action's text as a menu shows it: "&&" is an ampersand, a single "&"
+// marks the mnemonic and is not shown.
+QString shown_text(const QString &text)
+{
+    QString shown;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && ++i == text.size())
+            break;
+        shown += text.at(i);
+    }
+    return shown;
+}
+
+// "label|shortcut" for each entry of a menu as it is shown, "-" for a separator.
 QStringList describe(const QMenu *menu)
 {
     QStringList entries;
     for (const QAction *action : menu->actions()) {
         entries << (action->isSeparator()
                         ? QStringLiteral("-")
-                        : action->text() + QLatin1Char('|') + action->shortcut().toString());
+                        : shown_text(action->text()) + QLatin1Char('|') + action->shortcut().toString());
     }
     return entries;
 }

@@ -8,6 +8,7 @@
 #include "settings/data_locations.h"
 #include "settings/settings_stores.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -37,6 +38,17 @@ QString title_in_new_tab(TarnelBrowser *window, const QUrl &address)
     if (!QTest::qWaitFor([view] { return !view->title().startsWith(QLatin1String("http")); }, 10000))
         qWarning() << "no title for" << address;
     return view->title();
+}
+
+TarnelBrowser *window_opened_by(const std::function<void()> &action)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    action();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!before.contains(top) && qobject_cast<TarnelBrowser *>(top))
+            return static_cast<TarnelBrowser *>(top);
+    }
+    return nullptr;
 }
 
 OpenWindow::OpenWindow(bool private_flag)

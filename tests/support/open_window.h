@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class TarnelBrowser;
 
 class QUrl;
@@ -18,6 +20,10 @@ bool write_block_lists(const QByteArray &domains, const QByteArray &rules);
 // Loads `address` in a new tab of `window` and gives the title the page set,
 // or "(load failed)".
 QString title_in_new_tab(TarnelBrowser *window, const QUrl &address);
+
+// The main window that `action` opens (with a key press, a menu entry), or
+// nullptr when it opens none.
+TarnelBrowser *window_opened_by(const std::function<void()> &action);
 
 // A shown main window for one test. It closes the window at the end, if the
 // test has not, and waits until the window has deleted itself.

@@ -111,7 +111,8 @@ private slots:
         OpenWindow window;
         auto *page = window->add_new_tab(server.url("/paragraphs"));
         QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Paragraphs"), 30000);
-        QString summary, first_answer, answer_after_empty;
+        QString summary, first_answer, answer_after_empty, answer_by_return;
+        bool dialog_open_after_return = false;
         testsupport::when_modal_shows("AIAssistantDialog", [&](QWidget *dialog) {
             auto *assistant = static_cast<AIAssistantDialog *>(dialog);
             summary = assistant->summary_box->toPlainText();
@@ -121,6 +122,12 @@ private slots:
             assistant->question_field->clear();
             assistant->ask_button->click();
             answer_after_empty = assistant->answer_box->toPlainText();
+            // Return in the question field asks, as the button does.
+            assistant->question_field->setFocus();
+            QTest::keyClicks(assistant->question_field, QStringLiteral("and now?"));
+            QTest::keyClick(assistant->question_field, Qt::Key_Return);
+            answer_by_return = assistant->answer_box->toPlainText();
+            dialog_open_after_return = assistant->isVisible();
             assistant->close_button->click();
         });
         window->open_ai_assistant();
@@ -129,6 +136,9 @@ private slots:
         QCOMPARE(first_answer,
                  QStringLiteral("Based on the page content, I found information related to your question:  what? "));
         QCOMPARE(answer_after_empty, first_answer);
+        QCOMPARE(answer_by_return,
+                 QStringLiteral("Based on the page content, I found information related to your question: and now?"));
+        QVERIFY(dialog_open_after_return);
     }
 
     void a_window_closes_promptly_while_sampling()

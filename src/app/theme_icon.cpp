@@ -1,0 +1,25 @@
+#include "app/theme_icon.h"
+
+#include <QFile>
+
+// Outside any namespace, as the resource's initialiser requires. The icons
+// are registered when the program starts, since style sheets name them too.
+static void load_own_icons()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace {
+
+const struct OwnIcons
+{
+    OwnIcons() { load_own_icons(); }
+} own_icons;
+
+}  // namespace
+
+QIcon theme_icon(const QString &name)
+{
+    const QString own = QStringLiteral(":/icons/tarnel/scalable/%1.svg").arg(name);
+    return QIcon::fromTheme(name, QFile::exists(own) ? QIcon(own) : QIcon());
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+// The desktop icon theme's icon of that name, or the browser's own drawing of
+// it where the theme has none (a bare X session, many window managers), so
+// that buttons and indicators never show up blank.
+QIcon theme_icon(const QString &name);

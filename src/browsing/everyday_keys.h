@@ -1,0 +1,13 @@
+#pragma once
+
+class QLineEdit;
+class TarnelBrowser;
+
+// The keys people bring from every other browser, beside the menus' own
+// shortcuts: the address bar (Ctrl+L, Alt+D, F6, Escape), closing and
+// switching tabs, Back and Forward, Reload and Ctrl+= for zooming in.
+void install_everyday_keys(TarnelBrowser *window);
+
+// Puts the focus in the address bar with its whole text selected, so typing
+// replaces it.
+void focus_address_bar(QLineEdit *bar);
