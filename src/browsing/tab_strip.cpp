@@ -18,6 +18,8 @@ void TabStrip::tabInserted(int index)
     close_button->setIcon(theme_icon(QStringLiteral("window-close")));
     close_button->setIconSize(QSize(12, 12));
     close_button->setAutoRaise(true);
+    // The tab's own colour shows through, whatever the theme.
+    close_button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
     close_button->setToolTip(tr("Close Tab"));
     close_button->setFocusPolicy(Qt::NoFocus);
     connect(close_button, &QToolButton::clicked, this, [this, close_button] {
