@@ -1,16 +1,36 @@
 #include "app/application_identity.h"
+#include "app/command_line.h"
+#include "app/single_instance.h"
+#include "app/start_request.h"
 #include "app/tarnel_browser.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    set_application_identity();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine command_line = parse_command_line(arguments, QDir::currentPath());
+    if (!command_line.request) {
+        std::fputs(command_line.output.toLocal8Bit().constData(), stdout);
+        std::fputs(command_line.error.toLocal8Bit().constData(), stderr);
+        return command_line.exit_code;
+    }
+
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    set_application_identity();
+    if (SingleInstance::hand_over(arguments, QDir::currentPath()))
+        return 0;
+    SingleInstance instance;
+    instance.listen_for_later_starts();
 
     QPixmap splash_image(400, 300);
     splash_image.fill(QColor(0, 150, 255));
@@ -20,9 +40,10 @@ int main(int argc, char *argv[])
                        Qt::AlignBottom | Qt::AlignHCenter, Qt::white);
     app.processEvents();
 
-    auto *window = new TarnelBrowser();
+    const std::vector<TarnelBrowser *> windows = open_start(*command_line.request);
     QTimer::singleShot(2000, &splash, &QWidget::close);
-    QTimer::singleShot(2000, window, &QWidget::show);
+    for (TarnelBrowser *window : windows)
+        QTimer::singleShot(2000, window, &QWidget::show);
 
     const int code = app.exec();
     // Windows closed last are still queued for deletion; their pages must go

@@ -5,6 +5,7 @@
 #include "app/readable_placeholders.h"
 #include "app/screen_fit.h"
 #include "browsing/everyday_keys.h"
+#include "browsing/session_keeper.h"
 #include "browsing/tab_manager.h"
 #include "browsing/tab_strip.h"
 #include "downloads/download_manager.h"
@@ -29,11 +30,12 @@
 #include <QProgressBar>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
-TarnelBrowser::TarnelBrowser(bool private_flag)
+TarnelBrowser::TarnelBrowser(bool private_flag, const WindowState *restored)
     : QMainWindow(nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -67,10 +69,25 @@ TarnelBrowser::TarnelBrowser(bool private_flag)
     setup_downloads();
     setup_ui();
     load_settings();
+    if (restored) {
+        restoreGeometry(restored->geometry);
+        restoreState(restored->state);
+    }
     fit_on_screen(this);
-    add_new_tab();
+    if (restored && !restored->tabs.empty())
+        restore_tabs(*restored);
+    else
+        add_new_tab();
     apply_theme();
 
+    if (!private_mode) {
+        SessionKeeper &keeper = SessionKeeper::instance();
+        keeper.add(this, [this] { return session_state(); });
+        connect(&keeper, &SessionKeeper::saveFailed, this, [this](const QString &problem) {
+            status_bar->showMessage(tr("The open tabs could not be saved: %1").arg(problem), 5000);
+        });
+        connect(tab_widget->tabBar(), &QTabBar::tabMoved, this, &TarnelBrowser::note_session_change);
+    }
     if (!history_manager->is_usable())
         report_history_problem();
     if (!QDir(web_cache_folder()).exists())
@@ -158,6 +175,8 @@ void TarnelBrowser::showEvent(QShowEvent *event)
 
 void TarnelBrowser::closeEvent(QCloseEvent *event)
 {
+    if (!private_mode)
+        SessionKeeper::instance().window_closing(this);
     save_settings();
     performance_monitor->stop();
     event->accept();

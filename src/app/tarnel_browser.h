@@ -1,7 +1,9 @@
 #pragma once
 
+#include "browsing/session_store.h"
 #include "downloads/download_entry.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QUrl>
 
@@ -45,7 +47,8 @@ class TarnelBrowser : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TarnelBrowser(bool private_flag = false);
+    // With `restored`, the window shows those tabs instead of the home page.
+    explicit TarnelBrowser(bool private_flag = false, const WindowState *restored = nullptr);
     ~TarnelBrowser() override;
 
     void setup_webengine_cache();
@@ -134,6 +137,11 @@ public:
     void show_developer_tools();
     void show_about();
 
+    // Session
+    WindowState session_state() const;
+    void reopen_closed_tab();
+    void reopen_closed_window();
+
     // Preferences
     void show_settings();
     void browse_download_path(QLineEdit *field);
@@ -190,6 +198,11 @@ private:
     void show_failure(QWebEngineView *view);
     void show_beside(TarnelBrowser *window);
     void leave_reading_mode(ReadingModeWebView *reading_view);
+    TabState tab_state(int index) const;
+    void restore_tabs(const WindowState &state);
+    void load_if_unloaded(QWebEngineView *view);
+    void remember_closed_tab(int index);
+    void note_session_change();
     void take_downloads_of(QWebEngineProfile *profile);
     bool shows_page(QWebEnginePage *page) const;
     void record_visit(const QString &url, const QString &title);
@@ -197,5 +210,8 @@ private:
 
     bool history_problem_reported = false;
     bool shown_before = false;
+    QHash<const QWidget *, TabState> unloaded_tabs;  // restored, not shown yet
+    bool restoring_tabs = false;
+    std::vector<std::pair<int, TabState>> closed_tabs;
     int find_requests = 0;
 };

@@ -55,6 +55,8 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title)
             [this, view](const QUrl &url) { update_url(view, url); });
     connect(view, &AdvancedWebView::faviconChanged, this,
             [this, view](const QIcon &icon) { update_favicon(view, icon); });
+    connect(view, &QWebEngineView::urlChanged, this, &TarnelBrowser::note_session_change);
+    connect(view, &QWebEngineView::titleChanged, this, &TarnelBrowser::note_session_change);
     connect(view, &AdvancedWebView::newViewCreated, this,
             [this](AdvancedWebView *opened) { insert_tab(opened, QStringLiteral("New Tab")); });
 
@@ -70,9 +72,11 @@ void TarnelBrowser::close_tab(int index)
         close();
         return;
     }
+    remember_closed_tab(index);
     if (QWidget *view = tab_widget->widget(index))
         view->deleteLater();
     tab_widget->removeTab(index);
+    note_session_change();
     tab_manager->tab_last_accessed.remove(index);
     tab_manager->inactive_tabs.remove(index);
 }
@@ -82,11 +86,17 @@ void TarnelBrowser::tab_changed(int index)
     if (index < 0)
         return;
     tab_manager->tab_activated(index);
+    note_session_change();
     // What was typed belonged to the tab that was current.
     url_bar->setModified(false);
     if (auto *view = qobject_cast<QWebEngineView *>(tab_widget->widget(index))) {
-        update_url(view, view->url());
-        update_title(view, view->title());
+        if (!restoring_tabs)
+            load_if_unloaded(view);
+        // A tab restored but not loaded yet shows what it was.
+        const auto unloaded = unloaded_tabs.constFind(view);
+        const bool waiting = unloaded != unloaded_tabs.constEnd();
+        update_url(view, waiting ? unloaded->url : view->url());
+        update_title(view, waiting ? unloaded->title : view->title());
     }
 }
 

@@ -66,6 +66,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     , safe_browsing_box(new QCheckBox(QStringLiteral("Warn about dangerous sites")))
     , cookies_policy_box(fixed_choices({"Allow all cookies", "Block third-party cookies", "Block all cookies"}))
     , theme_box(fixed_choices({"Dark", "Light", "Blue"}))
+    , on_start_box(fixed_choices({"Open the home page", "Restore the last session"}))
     , save_button(new QPushButton(QStringLiteral("Save")))
     , cancel_button(new QPushButton(QStringLiteral("Cancel")))
 {
@@ -102,6 +103,7 @@ QWidget *PreferencesDialog::general_tab()
         group(QStringLiteral("Search Engine"),
               {new QLabel(QStringLiteral("Default Search Engine:")), search_engine_box,
                new QLabel(QStringLiteral("Custom Search URL:")), custom_search_field}),
+        group(QStringLiteral("Startup"), {new QLabel(QStringLiteral("On start:")), on_start_box}),
     });
 }
 
@@ -138,6 +140,7 @@ void PreferencesDialog::load_from_stores()
     choose(search_engine_box, stored_search_engine(), Qt::CaseSensitive);
     choose(cookies_policy_box, settings->value(keys::cookies_policy, QStringLiteral("Allow all cookies")).toString(),
            Qt::CaseSensitive);
+    on_start_box->setCurrentIndex(settings->value(keys::restore_session, true).toBool() ? 1 : 0);
     choose(theme_box,
            stores::open(stores::themes)->value(keys::current_theme, QStringLiteral("Dark")).toString(),
            Qt::CaseInsensitive);
@@ -155,5 +158,6 @@ void PreferencesDialog::save_to_stores() const
     settings->setValue(keys::adblock, adblock_box->isChecked());
     settings->setValue(keys::safe_browsing, safe_browsing_box->isChecked());
     settings->setValue(keys::cookies_policy, cookies_policy_box->currentText());
+    settings->setValue(keys::restore_session, on_start_box->currentIndex() == 1);
     stores::open(stores::themes)->setValue(keys::current_theme, theme_box->currentText().toLower());
 }

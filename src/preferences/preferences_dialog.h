@@ -32,6 +32,8 @@ public:
     QCheckBox *const safe_browsing_box;
     QComboBox *const cookies_policy_box;
     QComboBox *const theme_box;
+    // The browser's own: "Open the home page" or "Restore the last session".
+    QComboBox *const on_start_box;
     QPushButton *const save_button;
     QPushButton *const cancel_button;
 

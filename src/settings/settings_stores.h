@@ -38,5 +38,7 @@ inline const QString do_not_track = QStringLiteral("do_not_track");
 inline const QString https_only = QStringLiteral("https_only");
 inline const QString current_theme = QStringLiteral("current_theme");
 inline const QString bookmark_list = QStringLiteral("bookmarks");
+// The browser's own: whether a start restores the last session.
+inline const QString restore_session = QStringLiteral("restore_session");
 
 }  // namespace keys

@@ -25,6 +25,7 @@ public:
     // keeps its history but runs nothing, and it reloads when it comes back.
     void keep_replaced_view(QWebEngineView *view);
     QWebEngineView *take_replaced_view();
+    const QWebEngineView *replaced() const { return replaced_view; }
 
     const QString original_url;
 

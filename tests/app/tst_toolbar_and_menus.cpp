@@ -83,7 +83,8 @@ private slots:
         QTest::newRow("File") << "File"
                               << QStringList{"New Tab|Ctrl+T", "New Window|Ctrl+N",
                                              "New Private Window|Ctrl+Shift+P", "-", "Open File|Ctrl+O",
-                                             "Save Page|Ctrl+S", "-", "Print|Ctrl+P", "-", "Exit|Ctrl+Q"};
+                                             "Save Page|Ctrl+S", "-", "Print|Ctrl+P", "-", "Exit|Ctrl+Q", "-",
+                                             "Reopen Closed Tab|Ctrl+Shift+T", "Reopen Closed Window|Ctrl+Shift+N"};
         QTest::newRow("Edit") << "Edit"
                               << QStringList{"Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V", "-", "Find|Ctrl+F"};
         QTest::newRow("View") << "View"
@@ -155,7 +156,7 @@ private slots:
         OpenWindow kept;
         OpenWindow closed;
         QPointer<TarnelBrowser> closing = closed.get();
-        QAction *exit = menu_titled(closed.get(), QStringLiteral("File"))->actions().last();
+        QAction *exit = menu_titled(closed.get(), QStringLiteral("File"))->actions().at(9);
         QCOMPARE(exit->text(), QStringLiteral("Exit"));
         exit->trigger();
         QTRY_VERIFY(closing.isNull());

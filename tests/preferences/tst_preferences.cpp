@@ -81,7 +81,7 @@ private slots:
             return d->save_button;
         });
         QCOMPARE(tabs, (QStringList{"General", "Privacy", "Appearance"}));
-        QCOMPARE(general_groups, (QStringList{"Downloads", "Home Page", "Search Engine"}));
+        QCOMPARE(general_groups, (QStringList{"Downloads", "Home Page", "Search Engine", "Startup"}));
         QCOMPARE(location, download_folder());
         QCOMPARE(home, default_home_page());
         QCOMPARE(engine, QStringLiteral("Google"));

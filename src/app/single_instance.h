@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QStringList>
+
+// One browser per user: a later start hands its arguments to the running
+// browser through a local socket in the user's runtime folder, and ends.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Hands the arguments (and the folder they were given in) to a running
+    // browser; true when one took them.
+    static bool hand_over(const QStringList &arguments, const QString &working_folder);
+
+    // Listens for later starts and opens what they ask for. A socket left by
+    // a browser that crashed is recognised, since nobody answers on it, and
+    // replaced. Without the socket this browser still runs, alone.
+    void listen_for_later_starts();
+
+private:
+    bool listen(QString *problem);
+    void read_request(QLocalSocket *socket);
+
+    QLocalServer server;
+};
+
+// The socket's path: one per user.
+QString single_instance_socket();

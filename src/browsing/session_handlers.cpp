@@ -1,0 +1,127 @@
+// The main window's part in keeping the session: its tabs as data and back,
+// tabs restored without loading until first shown, reopening closed tabs.
+#include "app/tarnel_browser.h"
+
+#include "browsing/advanced_web_view.h"
+#include "browsing/error_page.h"
+#include "browsing/session_keeper.h"
+#include "protection/enhanced_url_interceptor.h"
+#include "tools/reading_mode_web_view.h"
+
+#include <QDataStream>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWebEngineHistory>
+#include <QWebEngineProfile>
+
+namespace {
+
+constexpr std::size_t closed_tabs_kept = 20;
+
+TabState live_tab_state(const QWebEngineView *view, const QUrl &shown)
+{
+    TabState tab{shown, view->title(), {}};
+    // An error page stands for its address, which is loaded again.
+    if (failed_url_shown(view).isEmpty()) {
+        QDataStream out(&tab.history, QIODevice::WriteOnly);
+        out << *view->history();
+    }
+    return tab;
+}
+
+void load_tab_state(QWebEngineView *view, const TabState &tab)
+{
+    if (!tab.history.isEmpty()) {
+        QDataStream in(tab.history);
+        in >> *view->history();
+        if (in.status() == QDataStream::Ok && view->history()->count() > 0)
+            return;
+    }
+    view->load(tab.url);
+}
+
+}  // namespace
+
+TabState TarnelBrowser::tab_state(int index) const
+{
+    const QWidget *widget = tab_widget->widget(index);
+    if (const auto unloaded = unloaded_tabs.find(widget); unloaded != unloaded_tabs.end())
+        return unloaded.value();
+    auto *view = qobject_cast<const QWebEngineView *>(widget);
+    if (!view)
+        return {};
+    // A tab in reading mode stands for the page it reads.
+    if (auto *reading = qobject_cast<const ReadingModeWebView *>(view); reading && reading->replaced())
+        return live_tab_state(reading->replaced(), QUrl(reading->original_url));
+    return live_tab_state(view, shown_address(view, view->url()));
+}
+
+WindowState TarnelBrowser::session_state() const
+{
+    WindowState window{saveGeometry(), saveState(), {}, tab_widget->currentIndex()};
+    for (int i = 0; i < tab_widget->count(); ++i)
+        window.tabs.push_back(tab_state(i));
+    return window;
+}
+
+// Each tab gets its view at once, but only the current one loads: the
+// others wait until they are first shown, so a large session opens fast.
+void TarnelBrowser::restore_tabs(const WindowState &state)
+{
+    QWebEngineProfile *profile = profile_for_new_tab(false);
+    install_request_interceptor(profile, security_manager);
+    restoring_tabs = true;
+    for (const TabState &tab : state.tabs) {
+        auto *view = new AdvancedWebView(profile);
+        unloaded_tabs.insert(view, tab);
+        insert_tab(view, tab.title);
+    }
+    restoring_tabs = false;
+    tab_widget->setCurrentIndex(qBound(0, state.current, tab_widget->count() - 1));
+    load_if_unloaded(current_web_view());
+}
+
+void TarnelBrowser::load_if_unloaded(QWebEngineView *view)
+{
+    const auto unloaded = unloaded_tabs.find(view);
+    if (unloaded == unloaded_tabs.end())
+        return;
+    const TabState tab = unloaded.value();
+    unloaded_tabs.erase(unloaded);
+    load_tab_state(view, tab);
+}
+
+void TarnelBrowser::remember_closed_tab(int index)
+{
+    closed_tabs.push_back({index, tab_state(index)});
+    if (closed_tabs.size() > closed_tabs_kept)
+        closed_tabs.erase(closed_tabs.begin());
+    unloaded_tabs.remove(tab_widget->widget(index));
+}
+
+void TarnelBrowser::reopen_closed_tab()
+{
+    if (closed_tabs.empty())
+        return;
+    const auto [index, tab] = closed_tabs.back();
+    closed_tabs.pop_back();
+    auto *view = new AdvancedWebView(profile_for_new_tab(false));
+    install_request_interceptor(view->page()->profile(), security_manager);
+    insert_tab(view, tab.title);
+    const int at = qMin(index, tab_widget->count() - 1);
+    tab_widget->tabBar()->moveTab(tab_widget->count() - 1, at);
+    tab_widget->setCurrentIndex(at);
+    load_tab_state(view, tab);
+}
+
+void TarnelBrowser::reopen_closed_window()
+{
+    if (std::optional<WindowState> window = SessionKeeper::instance().take_closed_window())
+        (new TarnelBrowser(false, &*window))->show();
+}
+
+void TarnelBrowser::note_session_change()
+{
+    if (!private_mode)
+        SessionKeeper::instance().changed();
+}

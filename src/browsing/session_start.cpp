@@ -1,0 +1,35 @@
+#include "browsing/session_start.h"
+
+#include "app/app_log.h"
+#include "app/tarnel_browser.h"
+#include "browsing/session_store.h"
+#include "settings/settings_stores.h"
+
+#include <QStatusBar>
+
+std::vector<TarnelBrowser *> start_windows()
+{
+    if (!stores::open(stores::settings)->value(keys::restore_session, true).toBool())
+        return {new TarnelBrowser()};
+
+    const SessionStore store(session_file_path());
+    QString problem;
+    const std::optional<std::vector<WindowState>> saved = store.read(&problem);
+    if (!saved) {
+        qCWarning(lcApp) << "cannot restore the session from" << store.path << ":" << problem;
+        QString aside_problem;
+        if (!store.set_aside(&aside_problem))
+            qCWarning(lcApp) << aside_problem;
+        auto *window = new TarnelBrowser();
+        window->status_bar->showMessage(
+            QObject::tr("The last session could not be restored (%1); it was kept as %2.bad.")
+                .arg(problem, store.path));
+        return {window};
+    }
+    std::vector<TarnelBrowser *> windows;
+    for (const WindowState &state : *saved)
+        windows.push_back(new TarnelBrowser(false, &state));
+    if (windows.empty())
+        windows.push_back(new TarnelBrowser());
+    return windows;
+}

@@ -1,0 +1,123 @@
+#include "browsing/session_store.h"
+
+#include "settings/data_locations.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+constexpr quint32 magic = 0x54534553;  // "TSES"
+constexpr quint32 format_version = 1;
+// Far above any real session; a count past it means a damaged file.
+constexpr quint32 most_entries = 100000;
+
+void write_window(QDataStream &out, const WindowState &window)
+{
+    out << window.geometry << window.state << qint32(window.current) << quint32(window.tabs.size());
+    for (const TabState &tab : window.tabs)
+        out << tab.url << tab.title << tab.history;
+}
+
+bool read_window(QDataStream &in, WindowState &window)
+{
+    qint32 current = 0;
+    quint32 tabs = 0;
+    in >> window.geometry >> window.state >> current >> tabs;
+    if (in.status() != QDataStream::Ok || tabs > most_entries)
+        return false;
+    window.current = current;
+    for (quint32 i = 0; i < tabs && in.status() == QDataStream::Ok; ++i) {
+        TabState tab;
+        in >> tab.url >> tab.title >> tab.history;
+        window.tabs.push_back(std::move(tab));
+    }
+    return in.status() == QDataStream::Ok;
+}
+
+}  // namespace
+
+SessionStore::SessionStore(QString path)
+    : path(std::move(path))
+{
+}
+
+std::optional<std::vector<WindowState>> SessionStore::read(QString *problem) const
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::vector<WindowState>{};
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = file.errorString();
+        return std::nullopt;
+    }
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_5_15);
+    quint32 file_magic = 0;
+    quint32 version = 0;
+    quint32 count = 0;
+    in >> file_magic >> version;
+    if (in.status() != QDataStream::Ok || file_magic != magic) {
+        *problem = QStringLiteral("the file is not a saved session");
+        return std::nullopt;
+    }
+    if (version > format_version) {
+        *problem = QStringLiteral("the session was saved by a newer version of the browser");
+        return std::nullopt;
+    }
+    in >> count;
+    if (count > most_entries) {
+        *problem = QStringLiteral("the session file is damaged");
+        return std::nullopt;
+    }
+    std::vector<WindowState> windows(count);
+    for (WindowState &window : windows) {
+        if (!read_window(in, window)) {
+            *problem = QStringLiteral("the session file is damaged or cut short");
+            return std::nullopt;
+        }
+    }
+    return windows;
+}
+
+bool SessionStore::write(const std::vector<WindowState> &windows, QString *problem) const
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        *problem = QStringLiteral("cannot create the folder of %1").arg(path);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *problem = file.errorString();
+        return false;
+    }
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_5_15);
+    out << magic << format_version << quint32(windows.size());
+    for (const WindowState &window : windows)
+        write_window(out, window);
+    if (out.status() != QDataStream::Ok || !file.commit()) {
+        *problem = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool SessionStore::set_aside(QString *problem) const
+{
+    const QString aside = path + QStringLiteral(".bad");
+    QFile::remove(aside);
+    if (!QFile::rename(path, aside)) {
+        *problem = QStringLiteral("cannot move %1 aside").arg(path);
+        return false;
+    }
+    return true;
+}
+
+QString session_file_path()
+{
+    return QDir(app_data_folder()).filePath(QStringLiteral("session.dat"));
+}

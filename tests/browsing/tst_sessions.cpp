@@ -1,0 +1,298 @@
+// The session: what the user had open is written as it changes and comes
+// back at the next start, also after a crash; closed tabs and windows can be
+// reopened. Private windows are never written.
+#include "app/tarnel_browser.h"
+#include "browsing/advanced_web_view.h"
+#include "browsing/session_keeper.h"
+#include "browsing/session_start.h"
+#include "browsing/session_store.h"
+#include "settings/settings_stores.h"
+#include "support/files.h"
+#include "support/open_window.h"
+#include "support/test_main.h"
+#include "support/test_server.h"
+#include "support/web_waits.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QWebEngineHistory>
+#include <QWebEngineView>
+
+using testsupport::OpenWindow;
+
+namespace {
+
+constexpr int web_timeout = 30000;
+
+void press(TarnelBrowser *window, int key, Qt::KeyboardModifiers modifiers)
+{
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key(key), modifiers);
+}
+
+std::vector<WindowState> saved_session()
+{
+    QString problem;
+    const auto windows = SessionStore(session_file_path()).read(&problem);
+    if (!windows)
+        qWarning() << "the session could not be read:" << problem;
+    return windows.value_or(std::vector<WindowState>{});
+}
+
+int history_length(const TabState &tab)
+{
+    QWebEngineView scratch;
+    QDataStream in(tab.history);
+    in >> *scratch.history();
+    return scratch.history()->count();
+}
+
+void close_all(const std::vector<TarnelBrowser *> &windows)
+{
+    for (TarnelBrowser *window : windows) {
+        QPointer<TarnelBrowser> closing(window);
+        window->close();
+        QTRY_VERIFY(closing.isNull());
+    }
+}
+
+}  // namespace
+
+class SessionsTest : public QObject
+{
+    Q_OBJECT
+
+    testsupport::TestServer server;
+
+    TabState tab(const QString &title) const { return {server.titled(title), title, {}}; }
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::store_home_page(server.titled(QStringLiteral("Home")));
+    }
+
+    void init()
+    {
+        QFile::remove(session_file_path());
+        QFile::remove(session_file_path() + ".bad");
+    }
+
+    void a_session_reads_back_as_written()
+    {
+        const SessionStore store(session_file_path());
+        const std::vector<WindowState> written{
+            {QByteArray("geometry one"), QByteArray("state"), {tab("A"), {QUrl("about:blank"), "", "\x01\x02"}}, 1},
+            {QByteArray(), QByteArray(), {tab("Ü ñ 😀")}, 0},
+        };
+        QString problem;
+        QVERIFY2(store.write(written, &problem), qPrintable(problem));
+        const auto read = store.read(&problem);
+        QVERIFY2(read, qPrintable(problem));
+        QCOMPARE(read->size(), written.size());
+        for (std::size_t w = 0; w < written.size(); ++w) {
+            QCOMPARE((*read)[w].geometry, written[w].geometry);
+            QCOMPARE((*read)[w].state, written[w].state);
+            QCOMPARE((*read)[w].current, written[w].current);
+            QCOMPARE((*read)[w].tabs.size(), written[w].tabs.size());
+            for (std::size_t t = 0; t < written[w].tabs.size(); ++t) {
+                QCOMPARE((*read)[w].tabs[t].url, written[w].tabs[t].url);
+                QCOMPARE((*read)[w].tabs[t].title, written[w].tabs[t].title);
+                QCOMPARE((*read)[w].tabs[t].history, written[w].tabs[t].history);
+            }
+        }
+    }
+
+    void bad_session_files_open_the_home_page_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QByteArray good;
+        {
+            QString problem;
+            SessionStore(session_file_path()).write({{{}, {}, {tab("A"), tab("B")}, 0}}, &problem);
+            good = testsupport::read_file(session_file_path());
+        }
+        QByteArray newer = good;
+        newer[7] = char(99);  // the format version, after the four-byte mark
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("random bytes") << QByteArray("\x9f\x13 not a session at all \x00\xff", 26);
+        QTest::newRow("cut short") << good.left(good.size() - 5);
+        QTest::newRow("newer version") << newer;
+    }
+
+    void bad_session_files_open_the_home_page()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(testsupport::write_file(session_file_path(), content));
+        const std::vector<TarnelBrowser *> windows = start_windows();
+        QCOMPARE(windows.size(), std::size_t(1));
+        TarnelBrowser *window = windows.front();
+        window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Home - Tarnel Browser"), web_timeout);
+        QVERIFY(window->status_bar->currentMessage().startsWith(QLatin1String("The last session could not be")));
+        QCOMPARE(testsupport::read_file(session_file_path() + ".bad"), content);
+        close_all(windows);
+    }
+
+    void open_windows_are_written_and_private_ones_never()
+    {
+        OpenWindow window;
+        QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Home"), web_timeout);
+        window->navigate_to_url(server.titled(QStringLiteral("Second")));
+        QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Second"), web_timeout);
+        auto *other = window->add_new_tab(server.titled(QStringLiteral("Other")));
+        QVERIFY(testsupport::LoadWatcher(other).wait_ok());
+        window->tab_widget->setCurrentIndex(0);
+
+        OpenWindow private_window(true);
+        const QUrl secret = server.titled(QStringLiteral("SecretPlace"));
+        private_window->navigate_to_url(secret);
+        QTRY_COMPARE_WITH_TIMEOUT(private_window->current_web_view()->title(), QStringLiteral("SecretPlace"),
+                                  web_timeout);
+
+        QVERIFY(SessionKeeper::instance().save_now());
+        const std::vector<WindowState> saved = saved_session();
+        QCOMPARE(saved.size(), std::size_t(1));
+        QCOMPARE(saved[0].current, 0);
+        QCOMPARE(saved[0].tabs.size(), std::size_t(2));
+        QCOMPARE(saved[0].tabs[0].url, server.titled(QStringLiteral("Second")));
+        QCOMPARE(saved[0].tabs[1].url, server.titled(QStringLiteral("Other")));
+        QCOMPARE(history_length(saved[0].tabs[0]), 2);
+        const QByteArray bytes = testsupport::read_file(session_file_path());
+        QVERIFY(!bytes.contains("SecretPlace"));
+        QVERIFY(!bytes.contains(QString("SecretPlace").toUtf8().toBase64()));
+        QVERIFY(!QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2)
+                     .contains(QLatin1String("SecretPlace")));
+    }
+
+    void background_tabs_load_when_first_shown()
+    {
+        const WindowState state{{}, {}, {tab("LazyOne"), tab("LazyTwo"), tab("LazyThree")}, 1};
+        OpenWindow unused;  // keeps the engine warm; the restored window is separate
+        auto *window = new TarnelBrowser(false, &state);
+        window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("LazyTwo - Tarnel Browser"), web_timeout);
+        QCOMPARE(window->tab_widget->count(), 3);
+        QCOMPARE(window->tab_widget->tabText(0), QStringLiteral("LazyOne"));
+        QCOMPARE(window->tab_widget->tabText(2), QStringLiteral("LazyThree"));
+        QCOMPARE(server.request_count("/title/LazyOne"), 0);
+        QCOMPARE(server.request_count("/title/LazyThree"), 0);
+
+        // A background tab that was never shown keeps its place in the session.
+        QVERIFY(SessionKeeper::instance().save_now());
+        bool found = false;
+        for (const WindowState &saved : saved_session())
+            found = found || (saved.tabs.size() == 3 && saved.tabs[2].url == server.titled("LazyThree"));
+        QVERIFY(found);
+
+        window->tab_widget->setCurrentIndex(2);
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("LazyThree - Tarnel Browser"), web_timeout);
+        QCOMPARE(server.request_count("/title/LazyThree"), 1);
+        QCOMPARE(server.request_count("/title/LazyOne"), 0);
+        close_all({window});
+    }
+
+    void a_start_restores_the_saved_windows()
+    {
+        QString problem;
+        QVERIFY(SessionStore(session_file_path())
+                    .write({{{}, {}, {tab("RestoredA"), tab("RestoredB")}, 1}, {{}, {}, {tab("RestoredC")}, 0}},
+                           &problem));
+        const std::vector<TarnelBrowser *> windows = start_windows();
+        QCOMPARE(windows.size(), std::size_t(2));
+        for (TarnelBrowser *window : windows)
+            window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(windows[0]->windowTitle(), QStringLiteral("RestoredB - Tarnel Browser"),
+                                  web_timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(windows[1]->windowTitle(), QStringLiteral("RestoredC - Tarnel Browser"),
+                                  web_timeout);
+        close_all(windows);
+
+        stores::open(stores::settings)->setValue(keys::restore_session, false);
+        const std::vector<TarnelBrowser *> home_only = start_windows();
+        stores::open(stores::settings)->remove(keys::restore_session);
+        QCOMPARE(home_only.size(), std::size_t(1));
+        home_only.front()->show();
+        QTRY_COMPARE_WITH_TIMEOUT(home_only.front()->windowTitle(), QStringLiteral("Home - Tarnel Browser"),
+                                  web_timeout);
+        close_all(home_only);
+    }
+
+    void a_closed_tab_reopens_with_its_history()
+    {
+        OpenWindow window;
+        auto *view = window->add_new_tab(server.titled(QStringLiteral("First")));
+        QVERIFY(testsupport::LoadWatcher(view).wait_ok());
+        window->navigate_to_url(server.titled(QStringLiteral("Then")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Then"), web_timeout);
+        window->add_new_tab(server.titled(QStringLiteral("Last")));
+        window->tab_widget->setCurrentIndex(1);
+
+        press(window.get(), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(window->tab_widget->count(), 2);
+        press(window.get(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(window->tab_widget->count(), 3);
+        QCOMPARE(window->tab_widget->currentIndex(), 1);
+        auto *reopened = window->current_web_view();
+        QTRY_COMPARE_WITH_TIMEOUT(reopened->title(), QStringLiteral("Then"), web_timeout);
+        QCOMPARE(reopened->history()->count(), 2);
+        window->navigate_back();
+        QTRY_COMPARE_WITH_TIMEOUT(reopened->title(), QStringLiteral("First"), web_timeout);
+    }
+
+    void a_closed_window_reopens()
+    {
+        OpenWindow kept;
+        OpenWindow closing;
+        closing->navigate_to_url(server.titled(QStringLiteral("Closed Window")));
+        QTRY_COMPARE_WITH_TIMEOUT(closing->windowTitle(), QStringLiteral("Closed Window - Tarnel Browser"),
+                                  web_timeout);
+        closing.close_and_wait();
+        TarnelBrowser *reopened = testsupport::window_opened_by(
+            [&kept] { press(kept.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); });
+        QVERIFY(reopened);
+        QTRY_COMPARE_WITH_TIMEOUT(reopened->windowTitle(), QStringLiteral("Closed Window - Tarnel Browser"),
+                                  web_timeout);
+        close_all({reopened});
+    }
+
+    void a_killed_browser_comes_back()
+    {
+        QProcess browser;
+        browser.setProgram(QStringLiteral(TARNEL_BROWSER_EXECUTABLE));
+        browser.setArguments({server.titled(QStringLiteral("CrashedOne")).toString(),
+                              server.titled(QStringLiteral("CrashedTwo")).toString()});
+        browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        browser.start();
+        QVERIFY(browser.waitForStarted());
+        // The session holds both pages once both have loaded in the browser.
+        QTRY_VERIFY_WITH_TIMEOUT(server.request_count("/title/CrashedTwo") > 0, 60000);
+        const auto holds_both = [] {
+            const auto saved = saved_session();
+            int found = 0;
+            for (const WindowState &window : saved) {
+                for (const TabState &tab : window.tabs)
+                    found += tab.title.startsWith(QLatin1String("Crashed")) ? 1 : 0;
+            }
+            return found == 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(holds_both(), 30000);
+        browser.kill();
+        QVERIFY(browser.waitForFinished());
+
+        const std::vector<TarnelBrowser *> windows = start_windows();
+        QCOMPARE(windows.size(), std::size_t(1));
+        TarnelBrowser *window = windows.front();
+        window->show();
+        QStringList titles;
+        for (int i = 0; i < window->tab_widget->count(); ++i)
+            titles << window->tab_widget->tabText(i);
+        QVERIFY2(titles.contains("CrashedOne") && titles.contains("CrashedTwo"), qPrintable(titles.join(", ")));
+        close_all(windows);
+    }
+};
+
+TARNEL_TEST_MAIN(SessionsTest)
+#include "tst_sessions.moc"
