@@ -9,7 +9,7 @@ build_packages=(
   qtkeychain-qt5-dev libsecret-1-0 libsodium-dev libgumbo-dev nlohmann-json3-dev
   libcpp-httplib-dev libbenchmark-dev
 )
-test_packages=(xvfb xauth dbus dbus-x11 gnome-keyring)
+test_packages=(xvfb xauth dbus dbus-x11 gnome-keyring desktop-file-utils)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -27,6 +27,7 @@ int main(int argc, char *argv[])
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarnel-browser"));
     if (SingleInstance::hand_over(arguments, QDir::currentPath()))
         return 0;
     SingleInstance instance;

@@ -4,6 +4,7 @@
 #include "app/engine_flags.h"
 #include "app/readable_placeholders.h"
 #include "app/screen_fit.h"
+#include "app/theme_icon.h"
 #include "browsing/everyday_keys.h"
 #include "browsing/session_keeper.h"
 #include "browsing/tab_manager.h"
@@ -41,6 +42,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag, const WindowState *restored)
     setAttribute(Qt::WA_DeleteOnClose);
     keep_placeholders_readable();
     setWindowTitle(QStringLiteral("Tarnel Browser"));
+    setWindowIcon(browser_icon());
     setGeometry(100, 100, 1200, 800);
 
     setup_webengine_cache();

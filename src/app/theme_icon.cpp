@@ -18,6 +18,11 @@ const struct OwnIcons
 
 }  // namespace
 
+QIcon browser_icon()
+{
+    return QIcon(QStringLiteral(":/icons/tarnel-browser.svg"));
+}
+
 QIcon theme_icon(const QString &name)
 {
     const QString own = QStringLiteral(":/icons/tarnel/scalable/%1.svg").arg(name);

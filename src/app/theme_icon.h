@@ -7,3 +7,6 @@
 // it where the theme has none (a bare X session, many window managers), so
 // that buttons and indicators never show up blank.
 QIcon theme_icon(const QString &name);
+
+// The browser's own icon, as its desktop entry names it.
+QIcon browser_icon();
