@@ -3,8 +3,8 @@
 #include "app/tarnel_browser.h"
 
 #include "app/theme_icon.h"
-#include "browsing/error_page.h"
 #include "browsing/browser_page.h"
+#include "browsing/error_page.h"
 #include "browsing/page_display.h"
 #include "protection/https_upgrades.h"
 #include "tools/reading_mode_web_view.h"
