@@ -104,11 +104,9 @@ private slots:
     {
         QFETCH(int, modifiers);
         OpenWindow window;
-        QApplication::setActiveWindow(window.get());
         const int key = modifiers & Qt::ShiftModifier ? Qt::Key_P : Qt::Key_N;
-        TarnelBrowser *opened = testsupport::window_opened_by([&] {
-            QTest::keyClick(window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        });
+        TarnelBrowser *opened = testsupport::window_opened_by(
+            [&] { testsupport::press(window.get(), key, Qt::KeyboardModifiers(modifiers)); });
         QVERIFY(opened);
         QVERIFY(QTest::qWaitForWindowExposed(opened));
         QVERIFY(opened->geometry().topLeft() != window->geometry().topLeft());

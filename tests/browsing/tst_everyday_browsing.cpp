@@ -19,6 +19,7 @@
 #include <QWebEngineView>
 
 using testsupport::OpenWindow;
+using testsupport::press;
 
 namespace {
 
@@ -31,12 +32,6 @@ void type_address(TarnelBrowser *window, const QString &text)
     QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
     QTest::keyClicks(window->url_bar, text);
     QTest::keyClick(window->url_bar, Qt::Key_Return);
-}
-
-void press(TarnelBrowser *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QApplication::setActiveWindow(window);
-    QTest::keyClick(window, Qt::Key(key), modifiers);
 }
 
 void click_toolbar_action(TarnelBrowser *window, QAction *action)

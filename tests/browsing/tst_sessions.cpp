@@ -21,16 +21,11 @@
 #include <QWebEngineView>
 
 using testsupport::OpenWindow;
+using testsupport::press;
 
 namespace {
 
 constexpr int web_timeout = 30000;
-
-void press(TarnelBrowser *window, int key, Qt::KeyboardModifiers modifiers)
-{
-    QApplication::setActiveWindow(window);
-    QTest::keyClick(window, Qt::Key(key), modifiers);
-}
 
 std::vector<WindowState> saved_session()
 {

@@ -40,6 +40,12 @@ QString title_in_new_tab(TarnelBrowser *window, const QUrl &address)
     return view->title();
 }
 
+void press(TarnelBrowser *window, int key, Qt::KeyboardModifiers modifiers)
+{
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key(key), modifiers);
+}
+
 TarnelBrowser *window_opened_by(const std::function<void()> &action)
 {
     const QWidgetList before = QApplication::topLevelWidgets();

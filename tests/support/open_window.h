@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <Qt>
 #include <QString>
 
 #include <functional>
@@ -20,6 +21,10 @@ bool write_block_lists(const QByteArray &domains, const QByteArray &rules);
 // Loads `address` in a new tab of `window` and gives the title the page set,
 // or "(load failed)".
 QString title_in_new_tab(TarnelBrowser *window, const QUrl &address);
+
+// A key press on the window, made its active window first: Xvfb has no
+// window manager to activate it, and shortcuts act only in the active window.
+void press(TarnelBrowser *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // The main window that `action` opens (with a key press, a menu entry), or
 // nullptr when it opens none.
