@@ -125,7 +125,14 @@ void TarnelBrowser::setup_ui()
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    tab_widget = new TabStrip(central);
+    auto *strip = new TabStrip(central);
+    tab_widget = strip;
+    connect(strip, &TabStrip::newTabRequested, this, [this] {
+        add_new_tab();
+        focus_address_bar(url_bar);
+    });
+    connect(strip, &TabStrip::tabMenuRequested, this, &TarnelBrowser::show_tab_menu);
+    connect(strip, &TabStrip::muteToggleRequested, this, &TarnelBrowser::toggle_tab_muted);
     connect(tab_widget, &QTabWidget::tabCloseRequested, this, &TarnelBrowser::close_tab);
     connect(tab_widget, &QTabWidget::currentChanged, this, &TarnelBrowser::tab_changed);
     tab_manager = new TabManager(tab_widget, &QDateTime::currentDateTime, this);

@@ -142,6 +142,13 @@ public:
     void reopen_closed_tab();
     void reopen_closed_window();
 
+    // Tab comforts
+    void duplicate_tab(int index);
+    void toggle_tab_muted(int index);
+    void show_tab_menu(int index, const QPoint &global_position);
+    // F3 and Shift+F3: the last search of Find, again.
+    void find_again(bool backward);
+
     // Preferences
     void show_settings();
     void browse_download_path(QLineEdit *field);
@@ -202,6 +209,9 @@ private:
     void restore_tabs(const WindowState &state);
     void load_if_unloaded(QWebEngineView *view);
     void remember_closed_tab(int index);
+    void open_tab_state(const TabState &tab, int index);
+    void show_tab_audio(QWebEngineView *view);
+    void find_in_page(const QString &text, bool backward);
     void note_session_change();
     void take_downloads_of(QWebEngineProfile *profile);
     bool shows_page(QWebEnginePage *page) const;
@@ -214,4 +224,5 @@ private:
     bool restoring_tabs = false;
     std::vector<std::pair<int, TabState>> closed_tabs;
     int find_requests = 0;
+    QString last_find_text;
 };

@@ -93,13 +93,26 @@ void TarnelBrowser::find_text()
                                                QString(), &ok);
     if (!ok || text.isEmpty())
         return;
+    find_in_page(text, false);
+}
+
+void TarnelBrowser::find_again(bool backward)
+{
+    if (!last_find_text.isEmpty())
+        find_in_page(last_find_text, backward);
+}
+
+void TarnelBrowser::find_in_page(const QString &text, bool backward)
+{
     QWebEngineView *view = current_web_view();
     if (!view)
         return;
+    last_find_text = text;
     // A newer search cancels an unfinished one, which then reports a miss
     // that is not one; only the latest search speaks.
     const int request = ++find_requests;
-    view->findText(text, {}, [this, text, request](bool found) {
+    const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
+    view->findText(text, flags, [this, text, request](bool found) {
         if (!found && request == find_requests)
             status_bar->showMessage(QStringLiteral("\"%1\" was not found.").arg(text), 3000);
     });

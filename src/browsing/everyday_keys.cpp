@@ -54,6 +54,8 @@ void install_everyday_keys(TarnelBrowser *window)
     add_keys(window, {"Alt+Right"}, [window] { window->navigate_forward(); });
     add_keys(window, {"F5", "Ctrl+R"}, [window] { window->reload_page(); });
     add_keys(window, {"Ctrl+="}, [window] { window->zoom_in(); });
+    add_keys(window, {"F3"}, [window] { window->find_again(false); });
+    add_keys(window, {"Shift+F3"}, [window] { window->find_again(true); });
 
     // Escape gives up what was typed and shows the current page's address.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), bar, nullptr, nullptr, Qt::WidgetShortcut);

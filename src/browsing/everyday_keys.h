@@ -5,7 +5,8 @@ class TarnelBrowser;
 
 // The keys people bring from every other browser, beside the menus' own
 // shortcuts: the address bar (Ctrl+L, Alt+D, F6, Escape), closing and
-// switching tabs, Back and Forward, Reload and Ctrl+= for zooming in.
+// switching tabs, Back and Forward, Reload, Ctrl+= for zooming in, and F3 /
+// Shift+F3 for the next / previous match of the last search.
 void install_everyday_keys(TarnelBrowser *window);
 
 // Puts the focus in the address bar with its whole text selected, so typing

@@ -105,6 +105,17 @@ void TarnelBrowser::reopen_closed_tab()
         return;
     const auto [index, tab] = closed_tabs.back();
     closed_tabs.pop_back();
+    open_tab_state(tab, index);
+}
+
+void TarnelBrowser::duplicate_tab(int index)
+{
+    open_tab_state(tab_state(index), index + 1);
+}
+
+// A tab made from `tab`, with its history, as the current tab at `index`.
+void TarnelBrowser::open_tab_state(const TabState &tab, int index)
+{
     auto *view = new AdvancedWebView(profile_for_new_tab(false));
     install_request_interceptor(view->page()->profile(), security_manager);
     insert_tab(view, tab.title);

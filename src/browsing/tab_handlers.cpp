@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 QWebEngineProfile *TarnelBrowser::profile_for_new_tab(bool private_flag)
@@ -55,6 +56,8 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title)
             [this, view](const QUrl &url) { update_url(view, url); });
     connect(view, &AdvancedWebView::faviconChanged, this,
             [this, view](const QIcon &icon) { update_favicon(view, icon); });
+    connect(view->page(), &QWebEnginePage::recentlyAudibleChanged, this, [this, view] { show_tab_audio(view); });
+    connect(view->page(), &QWebEnginePage::audioMutedChanged, this, [this, view] { show_tab_audio(view); });
     connect(view, &QWebEngineView::urlChanged, this, &TarnelBrowser::note_session_change);
     connect(view, &QWebEngineView::titleChanged, this, &TarnelBrowser::note_session_change);
     connect(view, &AdvancedWebView::newViewCreated, this,

@@ -12,7 +12,7 @@ class QTabWidget;
 
 // Notes when each tab index was last activated and marks indexes idle for
 // more than five minutes. The marks are bookkeeping only. Indexes are never
-// renumbered when tabs close.
+// renumbered when tabs close; they follow a tab that is moved.
 class TabManager : public QObject
 {
     Q_OBJECT
@@ -24,6 +24,9 @@ public:
                         QObject *parent = nullptr);
 
     void tab_activated(int index);
+    // A tab was dragged from one place to another: its records go with it,
+    // and the tabs in between shift by one, as the strip shifts them.
+    void tab_moved(int from, int to);
     void cleanup_inactive_tabs();
     void suspend_tab(int index);
     QDateTime now() const;

@@ -2,28 +2,41 @@
 
 #include "app/theme_icon.h"
 
-#include <QTabBar>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QToolButton>
+
+namespace {
+
+QToolButton *tab_button(QWidget *parent, const QString &icon, const QString &tool_tip)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(theme_icon(icon));
+    button->setIconSize(QSize(12, 12));
+    button->setAutoRaise(true);
+    // The tab's own colour shows through, whatever the theme.
+    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
+    button->setToolTip(tool_tip);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
 
 TabStrip::TabStrip(QWidget *parent)
     : QTabWidget(parent)
 {
     setTabsClosable(true);
+    setMovable(true);
+    tabBar()->installEventFilter(this);
 }
 
 void TabStrip::tabInserted(int index)
 {
     QTabWidget::tabInserted(index);
-    auto *close_button = new QToolButton(tabBar());
-    close_button->setIcon(theme_icon(QStringLiteral("window-close")));
-    close_button->setIconSize(QSize(12, 12));
-    close_button->setAutoRaise(true);
-    // The tab's own colour shows through, whatever the theme.
-    close_button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
-    close_button->setToolTip(tr("Close Tab"));
-    close_button->setFocusPolicy(Qt::NoFocus);
+    QToolButton *close_button = tab_button(tabBar(), QStringLiteral("window-close"), tr("Close Tab"));
     connect(close_button, &QToolButton::clicked, this, [this, close_button] {
-        const int tab = index_of_close_button(close_button);
+        const int tab = index_of_button(close_button, QTabBar::RightSide);
         if (tab >= 0)
             emit tabCloseRequested(tab);
     });
@@ -34,10 +47,74 @@ void TabStrip::tabInserted(int index)
         style_button->deleteLater();
 }
 
-int TabStrip::index_of_close_button(const QObject *button) const
+void TabStrip::show_audio(int index, bool audible, bool muted)
+{
+    if (index < 0 || index >= count())
+        return;
+    QWidget *speaker = tabBar()->tabButton(index, QTabBar::LeftSide);
+    if (!audible && !muted) {
+        tabBar()->setTabButton(index, QTabBar::LeftSide, nullptr);
+        if (speaker)
+            speaker->deleteLater();
+        return;
+    }
+    auto *button = qobject_cast<QToolButton *>(speaker);
+    if (!button) {
+        button = tab_button(tabBar(), QString(), QString());
+        connect(button, &QToolButton::clicked, this, [this, button] {
+            const int tab = index_of_button(button, QTabBar::LeftSide);
+            if (tab >= 0)
+                emit muteToggleRequested(tab);
+        });
+        tabBar()->setTabButton(index, QTabBar::LeftSide, button);
+    }
+    button->setIcon(theme_icon(muted ? QStringLiteral("audio-volume-muted") : QStringLiteral("audio-volume-high")));
+    button->setToolTip(muted ? tr("Unmute Tab") : tr("Mute Tab"));
+}
+
+void TabStrip::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The free part of the bar's row, right of the last tab.
+    const QRect bar_row(0, tabBar()->geometry().top(), width(), tabBar()->height());
+    if (event->button() == Qt::LeftButton && bar_row.contains(event->pos())) {
+        emit newTabRequested();
+        return;
+    }
+    QTabWidget::mouseDoubleClickEvent(event);
+}
+
+bool TabStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != tabBar())
+        return QTabWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const int index = tabBar()->tabAt(mouse->pos());
+        if (mouse->button() == Qt::MiddleButton && index >= 0) {
+            emit tabCloseRequested(index);
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && tabBar()->tabAt(mouse->pos()) < 0) {
+            emit newTabRequested();
+            return true;
+        }
+    } else if (event->type() == QEvent::ContextMenu) {
+        auto *menu_event = static_cast<QContextMenuEvent *>(event);
+        const int index = tabBar()->tabAt(menu_event->pos());
+        if (index >= 0) {
+            emit tabMenuRequested(index, menu_event->globalPos());
+            return true;
+        }
+    }
+    return QTabWidget::eventFilter(watched, event);
+}
+
+int TabStrip::index_of_button(const QObject *button, QTabBar::ButtonPosition side) const
 {
     for (int i = 0; i < count(); ++i) {
-        if (tabBar()->tabButton(i, QTabBar::RightSide) == button)
+        if (tabBar()->tabButton(i, side) == button)
             return i;
     }
     return -1;

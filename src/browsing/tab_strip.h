@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QTabBar>
 #include <QTabWidget>
 
 // The window's tab strip. Each tab's close button is the browser's own, with
-// an icon that shows in every theme, and asks to close the tab it sits on.
+// an icon that shows in every theme. Tabs can be dragged to another place;
+// a middle click closes a tab, a double click on the free part of the bar
+// asks for a new tab, and a tab's context menu is asked for with its index.
+// A tab whose page plays sound shows a speaker button that mutes it.
 class TabStrip : public QTabWidget
 {
     Q_OBJECT
@@ -11,9 +15,19 @@ class TabStrip : public QTabWidget
 public:
     explicit TabStrip(QWidget *parent = nullptr);
 
+    // Shows the speaker of a tab whose page plays sound or is muted.
+    void show_audio(int index, bool audible, bool muted);
+
+signals:
+    void newTabRequested();
+    void tabMenuRequested(int index, const QPoint &global_position);
+    void muteToggleRequested(int index);
+
 protected:
     void tabInserted(int index) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    int index_of_close_button(const QObject *button) const;
+    int index_of_button(const QObject *button, QTabBar::ButtonPosition side) const;
 };

@@ -1,0 +1,223 @@
+// The tab strip as people use it: its context menu, middle and double
+// clicks, moving tabs, muting, and F3 for the next match of a search.
+#include "app/tarnel_browser.h"
+#include "browsing/advanced_web_view.h"
+#include "browsing/tab_manager.h"
+#include "support/modal_driver.h"
+#include "support/open_window.h"
+#include "support/test_main.h"
+#include "support/test_server.h"
+#include "support/web_waits.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWebEngineFindTextResult>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+
+using testsupport::OpenWindow;
+using testsupport::press;
+
+namespace {
+
+constexpr int web_timeout = 30000;
+
+// Right-clicks the tab as a person does and gives the menu that opens.
+QMenu *open_tab_menu(TarnelBrowser *window, int index)
+{
+    QTabBar *bar = window->tab_widget->tabBar();
+    const QPoint at = bar->tabRect(index).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &event);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+void choose(QMenu *menu, const QString &entry)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == entry) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return;
+        }
+    }
+    QFAIL(qPrintable("no entry " + entry));
+}
+
+QStringList tab_titles(TarnelBrowser *window)
+{
+    QStringList titles;
+    for (int i = 0; i < window->tab_widget->count(); ++i)
+        titles << window->tab_widget->tabText(i);
+    return titles;
+}
+
+}  // namespace
+
+class TabComfortsTest : public QObject
+{
+    Q_OBJECT
+
+    testsupport::TestServer server;
+
+    // A window with the tabs A, B, C, each loaded, B current.
+    void open_three(OpenWindow &window)
+    {
+        window->current_web_view()->load(server.titled(QStringLiteral("A")));
+        for (const char *title : {"B", "C"})
+            window->add_new_tab(server.titled(QString::fromLatin1(title)));
+        QTRY_COMPARE_WITH_TIMEOUT(tab_titles(window.get()), (QStringList{"A", "B", "C"}), web_timeout);
+        window->tab_widget->setCurrentIndex(1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::store_home_page(server.titled(QStringLiteral("Home")));
+        server.add_page("/fruit", "<title>Fruit</title><p>apple</p><p>pear</p><p>apple</p><p>apple</p>");
+    }
+
+    void the_tab_menu_lists_its_entries()
+    {
+        OpenWindow window;
+        QMenu *menu = open_tab_menu(window.get(), 0);
+        QVERIFY(menu);
+        QStringList entries;
+        for (QAction *action : menu->actions())
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(entries, (QStringList{"New Tab", "Reload", "Duplicate", "Mute Tab", "-", "Close Tab",
+                                       "Close Other Tabs", "Close Tabs to the Right", "-", "Reopen Closed Tab"}));
+        menu->close();
+    }
+
+    void each_tab_menu_entry_acts_on_its_tab_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("tabs_after");
+        QTest::newRow("New Tab") << "New Tab" << QStringList{"A", "B", "C", "Home"};
+        QTest::newRow("Duplicate") << "Duplicate" << QStringList{"A", "B", "B", "C"};
+        QTest::newRow("Close Tab") << "Close Tab" << QStringList{"A", "C"};
+        QTest::newRow("Close Other Tabs") << "Close Other Tabs" << QStringList{"B"};
+        QTest::newRow("Close Tabs to the Right") << "Close Tabs to the Right" << QStringList{"A", "B"};
+    }
+
+    void each_tab_menu_entry_acts_on_its_tab()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, tabs_after);
+        OpenWindow window;
+        open_three(window);
+        choose(open_tab_menu(window.get(), 1), entry);
+        QTRY_COMPARE_WITH_TIMEOUT(tab_titles(window.get()), tabs_after, web_timeout);
+    }
+
+    void reload_duplicate_and_reopen_keep_the_page()
+    {
+        OpenWindow window;
+        open_three(window);
+        const int before = server.request_count("/title/B");
+        choose(open_tab_menu(window.get(), 1), QStringLiteral("Reload"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.request_count("/title/B"), before + 1, web_timeout);
+
+        auto *view = window->current_web_view();
+        window->navigate_to_url(server.titled(QStringLiteral("B2")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("B2"), web_timeout);
+        choose(open_tab_menu(window.get(), 1), QStringLiteral("Duplicate"));
+        QCOMPARE(window->tab_widget->currentIndex(), 2);
+        auto *copy = window->current_web_view();
+        QTRY_COMPARE_WITH_TIMEOUT(copy->title(), QStringLiteral("B2"), web_timeout);
+        QCOMPARE(copy->history()->count(), 2);
+
+        choose(open_tab_menu(window.get(), 2), QStringLiteral("Close Tab"));
+        choose(open_tab_menu(window.get(), 0), QStringLiteral("Reopen Closed Tab"));
+        QTRY_COMPARE_WITH_TIMEOUT(tab_titles(window.get()), (QStringList{"A", "B2", "B2", "C"}), web_timeout);
+    }
+
+    void a_muted_tab_stays_muted()
+    {
+        OpenWindow window;
+        open_three(window);
+        choose(open_tab_menu(window.get(), 1), QStringLiteral("Mute Tab"));
+        auto *view = qobject_cast<QWebEngineView *>(window->tab_widget->widget(1));
+        QVERIFY(view->page()->isAudioMuted());
+        window->navigate_to_url(server.titled(QStringLiteral("Elsewhere")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Elsewhere"), web_timeout);
+        QVERIFY(view->page()->isAudioMuted());
+        // The muted tab shows it, and its speaker unmutes it.
+        auto *speaker = qobject_cast<QAbstractButton *>(window->tab_widget->tabBar()->tabButton(1, QTabBar::LeftSide));
+        QVERIFY(speaker);
+        QTest::mouseClick(speaker, Qt::LeftButton);
+        QVERIFY(!view->page()->isAudioMuted());
+        QMenu *menu = open_tab_menu(window.get(), 1);
+        QVERIFY(menu->actions().at(3)->text() == QLatin1String("Mute Tab"));
+        menu->close();
+    }
+
+    void clicks_on_the_tab_bar()
+    {
+        OpenWindow window;
+        open_three(window);
+        QTabBar *bar = window->tab_widget->tabBar();
+        QTest::mouseClick(bar, Qt::MiddleButton, {}, bar->tabRect(0).center());
+        QCOMPARE(tab_titles(window.get()), (QStringList{"B", "C"}));
+
+        // The free part of the tab bar's row, right of the last tab.
+        const QPoint free_place(window->tab_widget->width() - 20, bar->geometry().center().y());
+        QTest::mouseDClick(window->tab_widget, Qt::LeftButton, {}, free_place);
+        QCOMPARE(window->tab_widget->count(), 3);
+        QCOMPARE(window->tab_widget->currentIndex(), 2);
+    }
+
+    void a_moved_tab_keeps_its_tracker_records()
+    {
+        OpenWindow window;
+        open_three(window);
+        QVERIFY(window->tab_widget->tabBar()->isMovable());
+        TabManager *tracker = window->tab_manager;
+        tracker->suspend_tab(0);
+        const QDateTime a_seen = tracker->tab_last_accessed.value(0);
+        const QDateTime c_seen = tracker->tab_last_accessed.value(2);
+        QWidget *a = window->tab_widget->widget(0);
+
+        window->tab_widget->tabBar()->moveTab(0, 2);  // what dragging A to the end does
+        QCOMPARE(window->tab_widget->indexOf(a), 2);
+        QCOMPARE(tracker->inactive_tabs, QSet<int>{2});
+        QCOMPARE(tracker->tab_last_accessed.value(2), a_seen);
+        QCOMPARE(tracker->tab_last_accessed.value(1), c_seen);
+    }
+
+    void f3_finds_the_next_and_previous_match()
+    {
+        OpenWindow window;
+        auto *view = window->current_web_view();
+        window->navigate_to_url(server.url(QStringLiteral("/fruit")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Fruit"), web_timeout);
+        QSignalSpy results(view->page(), &QWebEnginePage::findTextFinished);
+        const auto active_match = [&results] {
+            return results.last().at(0).value<QWebEngineFindTextResult>().activeMatch();
+        };
+
+        testsupport::when_modal_shows("QInputDialog", [](QWidget *dialog) {
+            auto *input = static_cast<QInputDialog *>(dialog);
+            QTest::keyClicks(input->findChild<QLineEdit *>(), QStringLiteral("apple"));
+            input->accept();
+        });
+        window->find_text();
+        QTRY_VERIFY_WITH_TIMEOUT(results.count() >= 1, web_timeout);
+        QCOMPARE(active_match(), 1);
+
+        press(window.get(), Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(results.count() >= 2, web_timeout);
+        QCOMPARE(active_match(), 2);
+        press(window.get(), Qt::Key_F3, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(results.count() >= 3, web_timeout);
+        QCOMPARE(active_match(), 1);
+    }
+};
+
+TARNEL_TEST_MAIN(TabComfortsTest)
+#include "tst_tab_comforts.moc"
