@@ -146,6 +146,10 @@ void TarnelBrowser::setup_ui()
     keep_width_steady(memory_label);
     status_bar->addPermanentWidget(cpu_label);
     status_bar->addPermanentWidget(memory_label);
+    zoom_label = new QLabel(status_bar);
+    zoom_label->setObjectName(QStringLiteral("ZoomIndicator"));
+    zoom_label->hide();
+    status_bar->addWidget(zoom_label);
     progress_bar = new QProgressBar(status_bar);
     progress_bar->setMaximumHeight(3);
     progress_bar->setTextVisible(false);

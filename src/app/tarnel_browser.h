@@ -179,6 +179,7 @@ public:
     QStatusBar *status_bar = nullptr;
     QLabel *cpu_label = nullptr;
     QLabel *memory_label = nullptr;
+    QLabel *zoom_label = nullptr;  // the page's zoom while it is not 100 %
     QProgressBar *progress_bar = nullptr;
 
     QAction *back_btn = nullptr;
@@ -212,6 +213,9 @@ private:
     void open_tab_state(const TabState &tab, int index);
     void show_tab_audio(QWebEngineView *view);
     void find_in_page(const QString &text, bool backward);
+    void zoom_changed(QWebEngineView *view);
+    void apply_site_zoom(QWebEngineView *view);
+    void show_zoom(QWebEngineView *view);
     void note_session_change();
     void take_downloads_of(QWebEngineProfile *profile);
     bool shows_page(QWebEnginePage *page) const;

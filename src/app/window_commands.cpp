@@ -121,20 +121,26 @@ void TarnelBrowser::find_in_page(const QString &text, bool backward)
 // The engine keeps the factor within its own bounds.
 void TarnelBrowser::zoom_in()
 {
-    if (QWebEngineView *view = current_web_view())
+    if (QWebEngineView *view = current_web_view()) {
         view->setZoomFactor(view->zoomFactor() + 0.1);
+        zoom_changed(view);
+    }
 }
 
 void TarnelBrowser::zoom_out()
 {
-    if (QWebEngineView *view = current_web_view())
+    if (QWebEngineView *view = current_web_view()) {
         view->setZoomFactor(view->zoomFactor() - 0.1);
+        zoom_changed(view);
+    }
 }
 
 void TarnelBrowser::reset_zoom()
 {
-    if (QWebEngineView *view = current_web_view())
+    if (QWebEngineView *view = current_web_view()) {
         view->setZoomFactor(1.0);
+        zoom_changed(view);
+    }
 }
 
 void TarnelBrowser::toggle_fullscreen()

@@ -59,6 +59,7 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title)
     connect(view->page(), &QWebEnginePage::recentlyAudibleChanged, this, [this, view] { show_tab_audio(view); });
     connect(view->page(), &QWebEnginePage::audioMutedChanged, this, [this, view] { show_tab_audio(view); });
     connect(view, &QWebEngineView::urlChanged, this, &TarnelBrowser::note_session_change);
+    connect(view, &QWebEngineView::urlChanged, this, [this, view] { apply_site_zoom(view); });
     connect(view, &QWebEngineView::titleChanged, this, &TarnelBrowser::note_session_change);
     connect(view, &AdvancedWebView::newViewCreated, this,
             [this](AdvancedWebView *opened) { insert_tab(opened, QStringLiteral("New Tab")); });
@@ -100,6 +101,7 @@ void TarnelBrowser::tab_changed(int index)
         const bool waiting = unloaded != unloaded_tabs.constEnd();
         update_url(view, waiting ? unloaded->url : view->url());
         update_title(view, waiting ? unloaded->title : view->title());
+        show_zoom(view);
     }
 }
 

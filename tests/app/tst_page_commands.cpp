@@ -157,6 +157,7 @@ private slots:
             window->zoom_out();
         // 0.2 is below the engine's bound of 0.25, so the last step stays at 0.3.
         QVERIFY(qAbs(view->zoomFactor() - 0.3) < 1e-9);
+        window->reset_zoom();  // the site's zoom is kept; later tests load its pages
     }
 
     void full_screen_toggles_back_to_normal()

@@ -1,0 +1,33 @@
+// The main window's per-site zoom: a zoom chosen on a page holds for every
+// page of its host, in every tab and window, until it is reset.
+#include "app/tarnel_browser.h"
+
+#include "browsing/site_zoom.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QWebEngineView>
+
+void TarnelBrowser::zoom_changed(QWebEngineView *view)
+{
+    // Private windows use the sites' zoom levels but leave no trace.
+    if (!private_mode)
+        store_site_zoom(view->url().host(), view->zoomFactor());
+    status_bar->showMessage(tr("Zoom: %1").arg(zoom_text(view->zoomFactor())), 2000);
+    show_zoom(view);
+}
+
+void TarnelBrowser::apply_site_zoom(QWebEngineView *view)
+{
+    if (!view->url().host().isEmpty())
+        view->setZoomFactor(stored_site_zoom(view->url().host()).value_or(1.0));
+    if (is_current(view))
+        show_zoom(view);
+}
+
+// The indicator stays while the page is not at its normal size.
+void TarnelBrowser::show_zoom(QWebEngineView *view)
+{
+    zoom_label->setText(zoom_text(view->zoomFactor()));
+    zoom_label->setVisible(zoom_text(view->zoomFactor()) != zoom_text(1.0));
+}
