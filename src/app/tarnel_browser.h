@@ -216,6 +216,7 @@ private:
     void zoom_changed(QWebEngineView *view);
     void apply_site_zoom(QWebEngineView *view);
     void show_zoom(QWebEngineView *view);
+    void submit_address();
     void note_session_change();
     void take_downloads_of(QWebEngineProfile *profile);
     bool shows_page(QWebEnginePage *page) const;

@@ -2,8 +2,11 @@
 #include "app/tarnel_browser.h"
 
 #include "app/theme_icon.h"
+#include "browsing/address_suggestions.h"
 #include "browsing/everyday_keys.h"
 #include "downloads/download_manager.h"
+#include "settings/preference_reads.h"
+#include "stores/suggestion_index.h"
 
 #include <QAction>
 #include <QIcon>
@@ -115,13 +118,11 @@ void TarnelBrowser::setup_toolbar()
     toolbar->addSeparator();
 
     url_bar = new QLineEdit(toolbar);
-    connect(url_bar, &QLineEdit::returnPressed, this, [this] {
-        url_bar->setModified(false);
-        navigate_to_url();
-        // As in every browser, the page takes the keys once it is asked for.
-        if (QWebEngineView *view = current_web_view())
-            view->setFocus();
-    });
+    connect(url_bar, &QLineEdit::returnPressed, this, &TarnelBrowser::submit_address);
+    new AddressSuggestions(
+        url_bar, shared_suggestions(),
+        [](const QString &text) { return QStringLiteral("Search %1 for \"%2\"").arg(stored_search_engine(), text); },
+        [this] { submit_address(); });
     toolbar->addWidget(url_bar);
 
     security_indicator = new QLabel(toolbar);
@@ -140,6 +141,16 @@ void TarnelBrowser::setup_toolbar()
     ai_btn = add_action("system-run", "AI Assistant", &TarnelBrowser::open_ai_assistant);
     vpn_btn = add_action("network-vpn", "VPN", &TarnelBrowser::toggle_vpn);
     vpn_btn->setCheckable(true);
+}
+
+// Return in the address bar, or a suggestion chosen.
+void TarnelBrowser::submit_address()
+{
+    url_bar->setModified(false);
+    navigate_to_url();
+    // As in every browser, the page takes the keys once it is asked for.
+    if (QWebEngineView *view = current_web_view())
+        view->setFocus();
 }
 
 void TarnelBrowser::setup_menu()

@@ -5,6 +5,7 @@
 #include "protection/privacy_manager.h"
 #include "protection/protection_switches.h"
 #include "settings/settings_stores.h"
+#include "stores/suggestion_index.h"
 
 #include <QMessageBox>
 
@@ -34,6 +35,8 @@ void TarnelBrowser::clear_browsing_data(bool history, bool cookies, bool cache)
                              QStringLiteral("The browsing history could not be cleared: %1").arg(problem));
         return;
     }
+    if (history)
+        shared_suggestions().forget_visits();
     QMessageBox::information(this, QStringLiteral("Success"), QStringLiteral("Browsing data cleared!"));
 }
 

@@ -4,6 +4,7 @@
 #include "stores/add_bookmark_dialog.h"
 #include "stores/bookmarks_window.h"
 #include "stores/enhanced_bookmarks_manager.h"
+#include "stores/suggestion_index.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,6 +35,7 @@ void TarnelBrowser::add_bookmark()
         return;
     bookmarks_manager->add_bookmark(url, dialog.title_field->text(), dialog.folder_field->text(),
                                     dialog.tags_field->text());
+    shared_suggestions().add_bookmark(url, dialog.title_field->text());
     QMessageBox::information(this, QStringLiteral("Success"), QStringLiteral("Bookmark added!"));
 }
 
@@ -60,5 +62,6 @@ void TarnelBrowser::delete_bookmark(QTreeWidget *tree)
     if (!row)
         return;
     bookmarks_manager->remove_bookmark(row->text(url_column));
+    shared_suggestions().forget_bookmark(row->text(url_column));
     delete row;
 }

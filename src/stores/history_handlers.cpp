@@ -4,7 +4,9 @@
 #include "stores/enhanced_history_manager.h"
 #include "stores/history_texts.h"
 #include "stores/history_window.h"
+#include "stores/suggestion_index.h"
 
+#include <QDateTime>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -59,14 +61,17 @@ void TarnelBrowser::clear_history_dialog(QDialog *history_window)
                              history_unavailable_text(history_manager->last_error()));
         return;
     }
+    shared_suggestions().forget_visits();
     history_window->accept();
     QMessageBox::information(this, QStringLiteral("Success"), QStringLiteral("Browsing history cleared!"));
 }
 
 void TarnelBrowser::record_visit(const QString &url, const QString &title)
 {
-    if (history_manager->add_to_history(url, title))
+    if (history_manager->add_to_history(url, title)) {
+        shared_suggestions().add_visit(url, title, QDateTime::currentDateTimeUtc());
         return;
+    }
     report_history_problem();
 }
 
