@@ -200,7 +200,7 @@ protected:
 private:
     QWebEngineProfile *profile_for_new_tab(bool private_flag);
     void open_private_profile();
-    void insert_tab(AdvancedWebView *view, const QString &title);
+    void insert_tab(AdvancedWebView *view, const QString &title, bool background = false);
     bool is_current(const QWebEngineView *view) const;
     QUrl shown_address(const QWebEngineView *view, const QUrl &url) const;
     void show_failure(QWebEngineView *view);

@@ -36,9 +36,9 @@ QIcon AdvancedWebView::favicon() const
     return stored_icon;
 }
 
-QWebEngineView *AdvancedWebView::createWindow(QWebEnginePage::WebWindowType)
+QWebEngineView *AdvancedWebView::createWindow(QWebEnginePage::WebWindowType type)
 {
     auto *view = new AdvancedWebView(page()->profile(), parentWidget());
-    emit newViewCreated(view);
+    emit newViewCreated(view, type == QWebEnginePage::WebBrowserBackgroundTab);
     return view;
 }

@@ -44,8 +44,9 @@ AdvancedWebView *TarnelBrowser::add_new_tab(const QUrl &address, const QString &
 }
 
 // Connects a view to the page-event handlers and shows it as the new current
-// tab. Views that a page opens as new windows come through here as well.
-void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title)
+// tab, or behind the current one for a link opened in the background. Views
+// that a page opens as new windows come through here as well.
+void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title, bool background)
 {
     connect(view, &QWebEngineView::loadProgress, this, &TarnelBrowser::update_progress);
     connect(view, &QWebEngineView::loadFinished, this,
@@ -61,11 +62,13 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title)
     connect(view, &QWebEngineView::urlChanged, this, &TarnelBrowser::note_session_change);
     connect(view, &QWebEngineView::urlChanged, this, [this, view] { apply_site_zoom(view); });
     connect(view, &QWebEngineView::titleChanged, this, &TarnelBrowser::note_session_change);
-    connect(view, &AdvancedWebView::newViewCreated, this,
-            [this](AdvancedWebView *opened) { insert_tab(opened, QStringLiteral("New Tab")); });
+    connect(view, &AdvancedWebView::newViewCreated, this, [this](AdvancedWebView *opened, bool background) {
+        insert_tab(opened, QStringLiteral("New Tab"), background);
+    });
 
     const int index = tab_widget->addTab(view, title);
-    tab_widget->setCurrentIndex(index);
+    if (!background)
+        tab_widget->setCurrentIndex(index);
     tab_widget->setTabIcon(index, theme_icon(QStringLiteral("text-html")));
     tab_manager->tab_last_accessed.insert(index, tab_manager->now());
 }

@@ -193,8 +193,11 @@ private slots:
         press(window.get(), key, Qt::KeyboardModifiers(modifiers));
         QVERIFY(url_bar_text_is_all_selected(window->url_bar));
 
-        // Escape gives up what was typed.
+        // Escape gives up what was typed, once the suggestions that typing
+        // opened are closed by a first Escape.
         QTest::keyClicks(window->url_bar, QStringLiteral("half typed"));
+        QCOMPARE(window->url_bar->text(), QStringLiteral("half typed"));
+        QTest::keyClick(window->url_bar, Qt::Key_Escape);
         QCOMPARE(window->url_bar->text(), QStringLiteral("half typed"));
         QTest::keyClick(window->url_bar, Qt::Key_Escape);
         QCOMPARE(window->url_bar->text(), server.titled(QStringLiteral("Home")).toString());
@@ -286,8 +289,10 @@ private slots:
         QVERIFY(reloaded.wait_ok());
         QCOMPARE(server.request_count(path), 2);
 
+        const double zoom = view->zoomFactor();
         press(window.get(), Qt::Key_Equal, Qt::ControlModifier);
-        QVERIFY(qAbs(view->zoomFactor() - 1.1) < 1e-6);
+        QVERIFY(qAbs(view->zoomFactor() - (zoom + 0.1)) < 1e-6);
+        press(window.get(), Qt::Key_0, Qt::ControlModifier);  // the site keeps no zoom for later tests
     }
 };
 

@@ -79,6 +79,8 @@ private slots:
     {
         testsupport::store_home_page(server.titled(QStringLiteral("Home")));
         server.add_page("/fruit", "<title>Fruit</title><p>apple</p><p>pear</p><p>apple</p><p>apple</p>");
+        server.add_page("/with-link", "<title>Links</title><a id=\"go\" href=\"/title/Behind\" "
+                                      "style=\"display:block;width:300px;height:100px\">behind</a>");
     }
 
     void the_tab_menu_lists_its_entries()
@@ -170,6 +172,26 @@ private slots:
         QTest::mouseDClick(window->tab_widget, Qt::LeftButton, {}, free_place);
         QCOMPARE(window->tab_widget->count(), 3);
         QCOMPARE(window->tab_widget->currentIndex(), 2);
+    }
+
+    void a_middle_click_on_a_link_opens_it_behind()
+    {
+        OpenWindow window;
+        auto *view = window->current_web_view();
+        window->navigate_to_url(server.url(QStringLiteral("/with-link")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Links"), web_timeout);
+        const QVariantList box = testsupport::run_javascript(view->page(),
+            "var r = document.getElementById('go').getBoundingClientRect(); [r.left + r.width / 2, r.top + r.height / 2]").toList();
+        QCOMPARE(box.size(), 2);
+        QWidget *surface = view->focusProxy();
+        QVERIFY(surface);
+        const QPoint at(box.at(0).toInt(), box.at(1).toInt());
+        QTest::mouseMove(surface, at);
+        QTest::mousePress(surface, Qt::MiddleButton, {}, at);
+        QTest::mouseRelease(surface, Qt::MiddleButton, {}, at);
+        QTRY_COMPARE_WITH_TIMEOUT(window->tab_widget->count(), 2, web_timeout);
+        QCOMPARE(window->tab_widget->currentIndex(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(window->tab_widget->tabText(1), QStringLiteral("Behind"), web_timeout);
     }
 
     void a_moved_tab_keeps_its_tracker_records()
