@@ -127,10 +127,7 @@ void TarnelBrowser::setup_ui()
 
     auto *strip = new TabStrip(central);
     tab_widget = strip;
-    connect(strip, &TabStrip::newTabRequested, this, [this] {
-        add_new_tab();
-        focus_address_bar(url_bar);
-    });
+    connect(strip, &TabStrip::newTabRequested, this, &TarnelBrowser::open_tab_for_typing);
     connect(strip, &TabStrip::tabMenuRequested, this, &TarnelBrowser::show_tab_menu);
     connect(strip, &TabStrip::muteToggleRequested, this, &TarnelBrowser::toggle_tab_muted);
     connect(tab_widget, &QTabWidget::tabCloseRequested, this, &TarnelBrowser::close_tab);

@@ -137,6 +137,10 @@ public:
     void show_developer_tools();
     void show_about();
 
+    // A tab the user asked for: on the home page, with the focus in the
+    // address bar, ready for typing.
+    void open_tab_for_typing();
+
     // Session
     WindowState session_state() const;
     void reopen_closed_tab();

@@ -3,7 +3,6 @@
 
 #include "app/theme_icon.h"
 #include "browsing/address_suggestions.h"
-#include "browsing/everyday_keys.h"
 #include "downloads/download_manager.h"
 #include "settings/preference_reads.h"
 #include "stores/suggestion_index.h"
@@ -46,11 +45,7 @@ std::vector<Menu> menu_bar_entries()
     using B = TarnelBrowser;
     return {
         {"File",
-         {{"New Tab", "Ctrl+T",
-          [](B &b) {
-              b.add_new_tab(QUrl(), QStringLiteral("New Tab"), false);
-              focus_address_bar(b.url_bar);
-          }},
+         {{"New Tab", "Ctrl+T", &B::open_tab_for_typing},
           {"New Window", "Ctrl+N", &B::new_window},
           {"New Private Window", "Ctrl+Shift+P", &B::new_private_window},
           separator,

@@ -3,6 +3,7 @@
 
 #include "app/theme_icon.h"
 #include "browsing/advanced_web_view.h"
+#include "browsing/everyday_keys.h"
 #include "browsing/tab_manager.h"
 #include "protection/enhanced_url_interceptor.h"
 #include "protection/privacy_manager.h"
@@ -71,6 +72,12 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title, bool
         tab_widget->setCurrentIndex(index);
     tab_widget->setTabIcon(index, theme_icon(QStringLiteral("text-html")));
     tab_manager->tab_last_accessed.insert(index, tab_manager->now());
+}
+
+void TarnelBrowser::open_tab_for_typing()
+{
+    add_new_tab(QUrl(), QStringLiteral("New Tab"), false);
+    focus_address_bar(url_bar);
 }
 
 void TarnelBrowser::close_tab(int index)

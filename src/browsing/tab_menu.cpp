@@ -1,7 +1,6 @@
 #include "browsing/tab_menu.h"
 
 #include "app/tarnel_browser.h"
-#include "browsing/everyday_keys.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -32,10 +31,7 @@ QMenu *tab_menu(TarnelBrowser *window, int index)
     // The tab's index when an entry is chosen: tabs may have moved meanwhile.
     const auto at = [window, tab] { return window->tab_widget->indexOf(tab); };
 
-    menu->addAction(QObject::tr("New Tab"), window, [window] {
-        window->add_new_tab();
-        focus_address_bar(window->url_bar);
-    });
+    menu->addAction(QObject::tr("New Tab"), window, &TarnelBrowser::open_tab_for_typing);
     menu->addAction(QObject::tr("Reload"), window, [view] {
         if (view)
             view->reload();
