@@ -203,6 +203,7 @@ protected:
 
 private:
     QWebEngineProfile *profile_for_new_tab(bool private_flag);
+    AdvancedWebView *new_tab_view(bool private_flag);
     void open_private_profile();
     void insert_tab(AdvancedWebView *view, const QString &title, bool background = false);
     bool is_current(const QWebEngineView *view) const;

@@ -116,8 +116,7 @@ void TarnelBrowser::duplicate_tab(int index)
 // A tab made from `tab`, with its history, as the current tab at `index`.
 void TarnelBrowser::open_tab_state(const TabState &tab, int index)
 {
-    auto *view = new AdvancedWebView(profile_for_new_tab(false));
-    install_request_interceptor(view->page()->profile(), security_manager);
+    AdvancedWebView *view = new_tab_view(false);
     insert_tab(view, tab.title);
     const int at = qMin(index, tab_widget->count() - 1);
     tab_widget->tabBar()->moveTab(tab_widget->count() - 1, at);

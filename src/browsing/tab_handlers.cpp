@@ -24,6 +24,14 @@ QWebEngineProfile *TarnelBrowser::profile_for_new_tab(bool private_flag)
     return private_profile.get();
 }
 
+// A view for a new tab, on the tab's profile with the request filter in place.
+AdvancedWebView *TarnelBrowser::new_tab_view(bool private_flag)
+{
+    QWebEngineProfile *profile = profile_for_new_tab(private_flag);
+    install_request_interceptor(profile, security_manager);
+    return new AdvancedWebView(profile);
+}
+
 // Made once per window, with its cookie policy and its own downloads.
 void TarnelBrowser::open_private_profile()
 {
@@ -35,10 +43,7 @@ void TarnelBrowser::open_private_profile()
 AdvancedWebView *TarnelBrowser::add_new_tab(const QUrl &address, const QString &title,
                                             bool private_flag)
 {
-    QWebEngineProfile *profile = profile_for_new_tab(private_flag);
-    install_request_interceptor(profile, security_manager);
-
-    auto *view = new AdvancedWebView(profile);
+    AdvancedWebView *view = new_tab_view(private_flag);
     view->load(address.isEmpty() ? QUrl(stored_home_page()) : address);
     insert_tab(view, title);
     return view;

@@ -28,6 +28,7 @@ void TarnelBrowser::apply_site_zoom(QWebEngineView *view)
 // The indicator stays while the page is not at its normal size.
 void TarnelBrowser::show_zoom(QWebEngineView *view)
 {
-    zoom_label->setText(zoom_text(view->zoomFactor()));
-    zoom_label->setVisible(zoom_text(view->zoomFactor()) != zoom_text(1.0));
+    const QString shown = zoom_text(view->zoomFactor());
+    zoom_label->setText(shown);
+    zoom_label->setVisible(shown != zoom_text(1.0));
 }

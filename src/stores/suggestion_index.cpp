@@ -62,10 +62,6 @@ double frecency(int visits, qint64 age_days, bool bookmarked)
     return bookmarked ? visited * 1.5 + 150 : visited;
 }
 
-double frecency(const SuggestionEntry &entry, const QDateTime &now)
-{
-    return frecency(entry.visits, entry.last_visit.isValid() ? entry.last_visit.daysTo(now) : 365, entry.bookmarked);
-}
 
 QString bare_address(const QString &url)
 {
@@ -110,6 +106,12 @@ void SuggestionIndex::write_text(std::size_t index)
     text.push_back('\n');
     signatures[index] = {};
     sign(signatures[index], folded.constData(), item.length, false);
+}
+
+double SuggestionIndex::score(const Item &item, qint64 today)
+{
+    const qint64 age_days = item.last_day > 0 ? today - item.last_day : 365;
+    return frecency(item.entry.visits, age_days, item.entry.bookmarked);
 }
 
 bool SuggestionIndex::holds_all(const Item &item, const std::vector<std::string> &words) const
@@ -202,10 +204,8 @@ std::vector<SuggestionEntry> SuggestionIndex::query(const QString &typed, const 
         const bool may_hold = std::all_of(parts.cbegin(), parts.cend(),
                                           [&](std::size_t i) { return (signature[i] & wanted[i]) == wanted[i]; });
         const Item &item = items[index];
-        if (may_hold && holds_all(item, words)) {
-            const qint64 age_days = item.last_day > 0 ? today - item.last_day : 365;
-            matches.emplace_back(frecency(item.entry.visits, age_days, item.entry.bookmarked), &item);
-        }
+        if (may_hold && holds_all(item, words))
+            matches.emplace_back(score(item, today), &item);
     }
     const std::size_t kept = std::min<std::size_t>(matches.size(), std::size_t(limit));
     std::partial_sort(matches.begin(), matches.begin() + kept, matches.end(),
@@ -220,15 +220,16 @@ std::optional<QString> SuggestionIndex::inline_completion(const QString &typed, 
 {
     if (typed.isEmpty() || typed.contains(QLatin1Char(' ')))
         return std::nullopt;
+    const qint64 today = now.date().toJulianDay();
     const Item *best = nullptr;
     double best_score = -1;
     for (const Item &item : items) {
         if (!item.bare.startsWith(typed, Qt::CaseInsensitive) || item.bare.size() == typed.size())
             continue;
-        const double score = frecency(item.entry, now);
-        if (score > best_score) {
+        const double rank = score(item, today);
+        if (rank > best_score) {
             best = &item;
-            best_score = score;
+            best_score = rank;
         }
     }
     if (!best)

@@ -61,6 +61,7 @@ private:
     Item &item_for(const QString &url, const QString &title);
     void write_text(std::size_t index);
     bool holds_all(const Item &item, const std::vector<std::string> &words) const;
+    static double score(const Item &item, qint64 today);
     // Drops the entries neither visited nor bookmarked.
     void drop_unused();
 
@@ -76,7 +77,6 @@ private:
 // The rank of an entry: visits weighted by how recent the last one was, and
 // a boost for bookmarks.
 double frecency(int visits, qint64 age_days, bool bookmarked);
-double frecency(const SuggestionEntry &entry, const QDateTime &now);
 
 // An address as people type it: "https://www.github.com/x" gives "github.com/x".
 QString bare_address(const QString &url);
