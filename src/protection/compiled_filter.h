@@ -1,0 +1,89 @@
+#pragma once
+
+#include "protection/filter_request.h"
+#include "protection/filter_syntax.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The network rules of every filter list in one flat, read-only form that
+// answers a request in well under a microsecond: each rule is filed under one
+// whole word ("token") of its pattern that any address it matches must
+// contain, so a request looks only at the rules filed under its own words.
+// The flat form is also what is cached on disk, so a later start loads it
+// without parsing text. Immutable once made; safe to share between threads.
+class CompiledFilter
+{
+public:
+    CompiledFilter() = default;
+    explicit CompiledFilter(const std::vector<FilterRule> &rules);
+
+    // Blocked when a blocking rule matches and no exception does, or when an
+    // `important` rule matches. An exception for the page as a whole (a
+    // `document` exception on the page's address) lets all its requests through.
+    bool should_block(const FilterRequest &request) const;
+
+    std::size_t rule_count() const { return rules_.size(); }
+    std::size_t memory_use() const;
+
+    QByteArray serialize() const;
+    static std::optional<CompiledFilter> deserialize(const char *data, std::size_t size);
+
+private:
+    enum Group : std::uint8_t { important_group, block_group, exception_group, group_count };
+    enum Flag : std::uint8_t {
+        host_anchor = 1,
+        start_anchor = 2,
+        end_anchor = 4,
+        match_case = 8,
+    };
+    struct Rule
+    {
+        std::uint32_t pattern_offset;
+        std::uint32_t pattern_length;
+        std::uint32_t domains_offset;  // into `domains_`: includes, then excludes
+        std::uint16_t include_count;
+        std::uint16_t exclude_count;
+        std::uint32_t types;
+        std::uint32_t token;  // 0: filed with the rules every request looks at
+        std::uint8_t flags;
+        std::uint8_t party;
+        std::uint8_t group;
+        std::uint8_t unused = 0;
+    };
+    struct Text
+    {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    // Open addressing over tokens; the rule numbers of a token lie in
+    // `filed_` from `begin` to `ends[group_count - 1]`, group by group.
+    struct Slot
+    {
+        std::uint32_t token = 0;
+        std::uint32_t begin = 0;
+        std::uint32_t ends[group_count] = {};
+    };
+
+    // Rules with a token, by token and then group: what `filed_` holds.
+    void order_rules();
+    void build_index();
+    const Slot *find(std::uint32_t token) const;
+    std::vector<const Slot *> slots_for(const FilterRequest &request) const;
+    bool any_match(Group group, const FilterRequest &request, const std::vector<const Slot *> &found) const;
+    bool applies(const Rule &rule, const FilterRequest &request) const;
+    bool applies_on(const Rule &rule, std::string_view host) const;
+    std::string_view text(Text where) const;
+
+    std::vector<Rule> rules_;
+    std::string strings_;
+    std::vector<Text> domains_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> filed_;
+    std::vector<std::uint32_t> unfiled_[group_count];
+};

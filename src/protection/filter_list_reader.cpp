@@ -1,0 +1,110 @@
+#include "protection/filter_list_reader.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+bool is_valid_utf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+bool is_readable_line(std::string_view line)
+{
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7F)
+            return false;
+    }
+    return is_valid_utf8(line);
+}
+
+QString mebibytes(qint64 bytes)
+{
+    return QLocale().toString(double(bytes) / (1024 * 1024), 'f', 0);
+}
+
+}  // namespace
+
+ListText read_list_text(const QString &path)
+{
+    ListText text;
+    text.path = path;
+    auto opened = std::make_shared<QFile>(path);
+    QFile &file = *opened;
+    if (!file.open(QIODevice::ReadOnly)) {
+        text.problem = QObject::tr("cannot be read: %1").arg(file.errorString());
+        return text;
+    }
+    const qint64 size = std::min(file.size(), filter_list_byte_limit);
+    if (uchar *pages = size > 0 ? file.map(0, size) : nullptr) {
+        text.bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(pages), int(size));
+        text.mapped = opened;
+    } else {
+        text.bytes = file.read(filter_list_byte_limit);
+    }
+    if (file.error() != QFileDevice::NoError)
+        text.problem = QObject::tr("cannot be read to the end: %1").arg(file.errorString());
+    else if (file.size() > filter_list_byte_limit)
+        text.problem = QObject::tr("only its first %1 MiB of %2 MiB were read")
+                           .arg(mebibytes(filter_list_byte_limit), mebibytes(file.size()));
+    return text;
+}
+
+FilterListStatus parse_list_text(const ListText &text, std::vector<FilterRule> &rules)
+{
+    FilterListStatus status;
+    status.path = text.path;
+    status.problem = text.problem;
+    status.read_at = QDateTime::currentDateTime();
+    const std::string_view bytes(text.bytes.constData(), std::size_t(text.bytes.size()));
+    int long_lines = 0;
+    int unreadable_lines = 0;
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        const std::string_view line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (line.size() > std::size_t(filter_line_byte_limit)) {
+            ++long_lines;
+            ++status.skipped;
+            continue;
+        }
+        if (!is_readable_line(line)) {
+            ++unreadable_lines;
+            ++status.skipped;
+            continue;
+        }
+        ParsedFilterLine parsed = parse_filter_line(line);
+        if (parsed.kind == ParsedFilterLine::Kind::rule) {
+            rules.push_back(std::move(parsed.rule));
+            ++status.rules;
+        } else if (parsed.kind == ParsedFilterLine::Kind::skipped) {
+            ++status.skipped;
+        }
+    }
+    QStringList problems;
+    if (!status.problem.isEmpty())
+        problems << status.problem;
+    if (long_lines)
+        problems << QObject::tr("%n line(s) longer than 64 KiB skipped", nullptr, long_lines);
+    if (unreadable_lines)
+        problems << QObject::tr("%n line(s) of binary or invalid text skipped", nullptr, unreadable_lines);
+    status.problem = problems.join(QStringLiteral("; "));
+    return status;
+}

@@ -1,0 +1,113 @@
+#include "protection/filter_pattern.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::ptrdiff_t no_match = -1;
+
+bool is_separator(char c)
+{
+    return !is_filter_word_char(c) && c != '_' && c != '-' && c != '.' && c != '%';
+}
+
+// The length the segment matches at `pos`, or `no_match`. Only the last
+// segment's final "^" may match the end of the address.
+std::ptrdiff_t segment_at(std::string_view segment, std::string_view url, std::size_t pos, bool last)
+{
+    for (std::size_t k = 0; k < segment.size(); ++k) {
+        if (pos + k == url.size())
+            return last && k + 1 == segment.size() && segment[k] == '^' ? std::ptrdiff_t(k) : no_match;
+        const char c = url[pos + k];
+        if (segment[k] == '^' ? !is_separator(c) : segment[k] != c)
+            return no_match;
+    }
+    return std::ptrdiff_t(segment.size());
+}
+
+// The leftmost place at or after `from` where the segment matches.
+std::size_t find_segment(std::string_view segment, std::string_view url, std::size_t from, bool last,
+                         std::ptrdiff_t &length)
+{
+    for (std::size_t pos = from; pos <= url.size(); ++pos) {
+        if (!segment.empty() && segment.front() != '^') {
+            const void *hit = pos < url.size() ? std::memchr(url.data() + pos, segment.front(), url.size() - pos) : nullptr;
+            if (!hit)
+                return std::string_view::npos;
+            pos = std::size_t(static_cast<const char *>(hit) - url.data());
+        }
+        length = segment_at(segment, url, pos, last);
+        if (length != no_match)
+            return pos;
+    }
+    return std::string_view::npos;
+}
+
+// Matches the segments from `start`; the first one exactly there when
+// `anchored`. Taking each later segment at its leftmost place is enough: it
+// leaves the most room for the ones after it.
+bool match_from(std::string_view pattern, std::string_view url, std::size_t start, bool anchored, bool end_anchor)
+{
+    std::size_t pos = start;
+    bool first = true;
+    while (true) {
+        const auto star = pattern.find('*');
+        const std::string_view segment = pattern.substr(0, star);
+        const bool last = star == std::string_view::npos;
+        std::ptrdiff_t length = no_match;
+        if (first && anchored) {
+            length = segment_at(segment, url, pos, last);
+            if (length == no_match)
+                return false;
+        } else if (last && end_anchor) {
+            // Ends at the end: the whole segment, or all but a final "^".
+            const std::size_t size = segment.size();
+            const bool whole = size <= url.size() && url.size() - size >= pos
+                && segment_at(segment, url, url.size() - size, true) == std::ptrdiff_t(size);
+            const bool short_end = size > 0 && segment.back() == '^' && url.size() + 1 - size >= pos
+                && segment_at(segment, url, url.size() + 1 - size, true) != no_match;
+            return whole || short_end;
+        } else {
+            pos = find_segment(segment, url, pos, last, length);
+            if (pos == std::string_view::npos)
+                return false;
+        }
+        pos += std::size_t(length);
+        if (last)
+            return !end_anchor || pos == url.size();
+        pattern.remove_prefix(star + 1);
+        first = false;
+    }
+}
+
+}  // namespace
+
+bool filter_pattern_matches(std::string_view pattern, bool host_anchor, bool start_anchor, bool end_anchor,
+                            std::string_view url, std::size_t host_begin, std::size_t host_end)
+{
+    if (start_anchor)
+        return match_from(pattern, url, 0, true, end_anchor);
+    if (!host_anchor)
+        return match_from(pattern, url, 0, false, end_anchor);
+    if (host_begin >= host_end)
+        return false;
+    for (std::size_t label = host_begin; label < host_end;) {
+        if (match_from(pattern, url, label, true, end_anchor))
+            return true;
+        const void *dot = std::memchr(url.data() + label, '.', host_end - label);
+        if (!dot)
+            return false;
+        label = std::size_t(static_cast<const char *>(dot) - url.data()) + 1;
+    }
+    return false;
+}
+
+std::uint32_t filter_token(std::string_view word)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char c : word) {
+        const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        hash = (hash ^ static_cast<unsigned char>(lower)) * 16777619u;
+    }
+    return hash ? hash : 1;
+}
