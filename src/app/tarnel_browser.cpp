@@ -15,6 +15,7 @@
 #include "protection/private_marker.h"
 #include "protection/protection_switches.h"
 #include "protection/security_manager.h"
+#include "protection/shared_filter.h"
 #include "protection/vpn_manager.h"
 #include "settings/data_locations.h"
 #include "settings/settings_stores.h"
@@ -52,6 +53,8 @@ TarnelBrowser::TarnelBrowser(bool private_flag, const WindowState *restored)
     reload_protection_switches();
 
     security_manager = std::make_shared<const SecurityManager>();
+    // The first window starts reading the filter lists all windows share.
+    SharedFilter::instance();
     history_manager = std::make_unique<EnhancedHistoryManager>();
     password_manager = std::make_unique<EnhancedPasswordManager>();
     bookmarks_manager = std::make_unique<EnhancedBookmarksManager>();

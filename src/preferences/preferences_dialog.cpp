@@ -1,13 +1,16 @@
 #include "preferences/preferences_dialog.h"
 
 #include "app/screen_fit.h"
+#include "preferences/filter_lists_view.h"
 #include "preferences/preselection.h"
+#include "protection/filter_lists.h"
 #include "settings/data_locations.h"
 #include "settings/preference_reads.h"
 #include "settings/settings_stores.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,6 +70,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     , cookies_policy_box(fixed_choices({"Allow all cookies", "Block third-party cookies", "Block all cookies"}))
     , theme_box(fixed_choices({"Dark", "Light", "Blue"}))
     , on_start_box(fixed_choices({"Open the home page", "Restore the last session"}))
+    , filter_lists_view(new FilterListsView)
     , save_button(new QPushButton(QStringLiteral("Save")))
     , cancel_button(new QPushButton(QStringLiteral("Cancel")))
 {
@@ -112,7 +116,18 @@ QWidget *PreferencesDialog::privacy_tab()
     return page({
         group(QStringLiteral("Tracking Protection"), {adblock_box, safe_browsing_box}),
         group(QStringLiteral("Cookies"), {new QLabel(QStringLiteral("Cookie Policy:")), cookies_policy_box}),
+        group(tr("Filter Lists"), {filter_lists_view, filter_lists_note()}),
     });
+}
+
+QLabel *PreferencesDialog::filter_lists_note()
+{
+    auto *note = new QLabel(tr("Blocking with these lists follows \"Block ads and trackers\". To add a list, "
+                               "put it as a .txt file in %1.")
+                                .arg(QDir::toNativeSeparators(filter_lists_folder())));
+    note->setWordWrap(true);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return note;
 }
 
 QWidget *PreferencesDialog::appearance_tab()

@@ -3,7 +3,9 @@
 #include <QDialog>
 
 class QCheckBox;
+class FilterListsView;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -34,6 +36,8 @@ public:
     QComboBox *const theme_box;
     // The browser's own: "Open the home page" or "Restore the last session".
     QComboBox *const on_start_box;
+    // The browser's own: the filter lists in use.
+    FilterListsView *const filter_lists_view;
     QPushButton *const save_button;
     QPushButton *const cancel_button;
 
@@ -44,5 +48,6 @@ private:
     QWidget *general_tab();
     QWidget *privacy_tab();
     QWidget *appearance_tab();
+    static QLabel *filter_lists_note();
     void load_from_stores();
 };

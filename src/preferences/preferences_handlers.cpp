@@ -3,6 +3,7 @@
 
 #include "preferences/preferences_dialog.h"
 #include "protection/protection_switches.h"
+#include "protection/shared_filter.h"
 #include "settings/settings_stores.h"
 
 #include <QFileDialog>
@@ -16,6 +17,7 @@ void TarnelBrowser::show_settings()
         return;
     dialog.save_to_stores();
     reload_protection_switches();
+    SharedFilter::instance().reload();
     settings = stores::open(stores::settings);
     theme_settings = stores::open(stores::themes);
     apply_theme();

@@ -2,7 +2,9 @@
 
 #include "protection/https_upgrades.h"
 #include "protection/protection_switches.h"
+#include "protection/request_kind.h"
 #include "protection/security_manager.h"
+#include "protection/shared_filter.h"
 
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -14,10 +16,27 @@ EnhancedURLInterceptor::EnhancedURLInterceptor(
 {
 }
 
+namespace {
+
+bool blocked_by_filter_lists(const QWebEngineUrlRequestInfo &info)
+{
+    const auto filter = SharedFilter::instance().current();
+    if (!filter)
+        return false;
+    // The page the request is made for decides third-party and site options;
+    // a worker's requests may know only the origin that started them.
+    const QUrl page = info.firstPartyUrl().isEmpty() ? info.initiator() : info.firstPartyUrl();
+    const QUrl &url = info.requestUrl();
+    return filter->should_block(make_filter_request(url, filter_type_of(info.resourceType(), url), page));
+}
+
+}  // namespace
+
 void EnhancedURLInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     const ProtectionSwitches &switches = protection_switches();
-    if (security_manager->should_block_request(info.requestUrl(), switches.safe_browsing, switches.adblock)) {
+    if (security_manager->should_block_request(info.requestUrl(), switches.safe_browsing, switches.adblock)
+        || (switches.adblock && blocked_by_filter_lists(info))) {
         info.block(true);
         return;
     }

@@ -12,12 +12,12 @@ bool is_separator(char c)
 }
 
 // The length the segment matches at `pos`, or `no_match`. Only the last
-// segment's final "^" may match the end of the address.
+// segment's final "^"s may match the end of the address.
 std::ptrdiff_t segment_at(std::string_view segment, std::string_view url, std::size_t pos, bool last)
 {
     for (std::size_t k = 0; k < segment.size(); ++k) {
         if (pos + k == url.size())
-            return last && k + 1 == segment.size() && segment[k] == '^' ? std::ptrdiff_t(k) : no_match;
+            return last && segment.find_first_not_of('^', k) == std::string_view::npos ? std::ptrdiff_t(k) : no_match;
         const char c = url[pos + k];
         if (segment[k] == '^' ? !is_separator(c) : segment[k] != c)
             return no_match;
@@ -60,13 +60,17 @@ bool match_from(std::string_view pattern, std::string_view url, std::size_t star
             if (length == no_match)
                 return false;
         } else if (last && end_anchor) {
-            // Ends at the end: the whole segment, or all but a final "^".
-            const std::size_t size = segment.size();
-            const bool whole = size <= url.size() && url.size() - size >= pos
-                && segment_at(segment, url, url.size() - size, true) == std::ptrdiff_t(size);
-            const bool short_end = size > 0 && segment.back() == '^' && url.size() + 1 - size >= pos
-                && segment_at(segment, url, url.size() + 1 - size, true) != no_match;
-            return whole || short_end;
+            // Ends at the end: the whole segment, or without some of its
+            // final "^"s, which the end of the address stands for.
+            const std::size_t kept = segment.find_last_not_of('^');
+            const std::size_t carets = kept == std::string_view::npos ? segment.size() : segment.size() - 1 - kept;
+            for (std::size_t dropped = 0; dropped <= carets; ++dropped) {
+                const std::size_t size = segment.size() - dropped;
+                if (size <= url.size() && url.size() - size >= pos
+                    && segment_at(segment, url, url.size() - size, true) == std::ptrdiff_t(size))
+                    return true;
+            }
+            return false;
         } else {
             pos = find_segment(segment, url, pos, last, length);
             if (pos == std::string_view::npos)

@@ -194,10 +194,12 @@ ParsedFilterLine parse_filter_line(std::string_view line)
     if (rule.important && rule.exception)
         return parsed;
     normalise_pattern(rule, pattern);
-    // A rule that would stop every request on every site is a mistake in
-    // the list, not a wish.
-    if (rule.pattern.empty() && rule.include_domains.empty() && rule.party == FilterParty::any
-        && rule.types == filter_type::when_unnamed)
+    // A rule that would stop every request, or most, on every site is a
+    // mistake in the list (or a stray line of a damaged one), not a wish.
+    const bool limited = rule.host_anchor || rule.start_anchor || !rule.include_domains.empty()
+        || rule.party != FilterParty::any || rule.types != filter_type::when_unnamed;
+    const auto literal = std::count_if(rule.pattern.begin(), rule.pattern.end(), [](char c) { return c != '*' && c != '^'; });
+    if (!limited && literal < 3)
         return parsed;
     parsed.kind = ParsedFilterLine::Kind::rule;
     return parsed;

@@ -1,5 +1,6 @@
 #include "protection/security_manager.h"
 
+#include "protection/filter_syntax.h"
 #include "protection/list_file.h"
 #include "settings/data_locations.h"
 
@@ -25,6 +26,7 @@ SecurityManager::SecurityManager(const QString &security_folder)
     , malicious_domains(load_malicious_domains())
     , adblock_rules(load_adblock_rules())
     , rule_matcher(std::vector<QString>(adblock_rules.begin(), adblock_rules.end()))
+    , listed_hosts(host_forms())
 {
 }
 
@@ -40,9 +42,33 @@ QSet<QString> SecurityManager::load_adblock_rules() const
         read_list_file(QDir(folder).filePath(QStringLiteral("adblock_rules.txt")))));
 }
 
+std::unordered_set<std::string> SecurityManager::host_forms() const
+{
+    std::unordered_set<std::string> forms;
+    for (const QString &entry : malicious_domains) {
+        forms.insert(entry.toStdString());
+        // Entries with capitals match nothing, as hosts arrive in lower case.
+        if (entry == entry.toLower()) {
+            if (std::string ace = ascii_host(entry.toStdString()); !ace.empty())
+                forms.insert(std::move(ace));
+        }
+    }
+    return forms;
+}
+
+bool SecurityManager::is_listed_host(const QUrl &url) const
+{
+    if (listed_hosts.empty())
+        return false;
+    // A host may be listed, and may arrive, in Unicode or in its "xn--" form,
+    // and with a trailing dot.
+    const std::string host = url.host().toStdString();
+    return listed_hosts.count(host) || listed_hosts.count(ascii_host(host));
+}
+
 bool SecurityManager::is_listed_host(const QString &url) const
 {
-    return malicious_domains.contains(QUrl(url).host());
+    return is_listed_host(QUrl(url));
 }
 
 bool SecurityManager::is_url_safe(const QString &url) const
@@ -57,6 +83,6 @@ bool SecurityManager::should_block_request(const QString &url) const
 
 bool SecurityManager::should_block_request(const QUrl &url, bool check_hosts, bool check_rules) const
 {
-    return (check_hosts && malicious_domains.contains(url.host()))
+    return (check_hosts && is_listed_host(url))
         || (check_rules && rule_matcher.matches(url.toString()));
 }

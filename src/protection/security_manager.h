@@ -6,6 +6,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <string>
+#include <unordered_set>
+
 // The dangerous-host list and the blocking rules, read once from the
 // `security` folder of the app data folder and only read afterwards.
 class SecurityManager
@@ -34,6 +37,10 @@ public:
 
 private:
     const RuleMatcher rule_matcher;
+    // Every listed host in the forms it is looked up by.
+    const std::unordered_set<std::string> listed_hosts;
 
+    std::unordered_set<std::string> host_forms() const;
     bool is_listed_host(const QString &url) const;
+    bool is_listed_host(const QUrl &url) const;
 };

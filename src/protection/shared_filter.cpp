@@ -1,0 +1,88 @@
+#include "protection/shared_filter.h"
+
+#include "settings/data_locations.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+SharedFilter &SharedFilter::instance()
+{
+    // Owned by the application so that it ends, and waits for its worker,
+    // while the event loop's objects still exist.
+    static SharedFilter *shared = new SharedFilter(QCoreApplication::instance());
+    return *shared;
+}
+
+SharedFilter::SharedFilter(QObject *parent)
+    : QObject(parent)
+{
+    settle_.setSingleShot(true);
+    settle_.setInterval(300);
+    connect(&settle_, &QTimer::timeout, this, &SharedFilter::reload);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, &settle_, qOverload<>(&QTimer::start));
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, &settle_, qOverload<>(&QTimer::start));
+    reload();
+}
+
+SharedFilter::~SharedFilter()
+{
+    if (worker_)
+        worker_->wait();
+}
+
+void SharedFilter::reload()
+{
+    if (worker_) {
+        again_ = true;
+        return;
+    }
+    start_build();
+}
+
+void SharedFilter::start_build()
+{
+    const QStringList paths = filter_list_paths();
+    const QString cache = filter_cache_path();
+    worker_ = QThread::create([this, paths, cache] {
+        FilterListSet set = load_filter_lists(paths, cache);
+        QMetaObject::invokeMethod(this, [this, set] { take(set); }, Qt::QueuedConnection);
+    });
+    connect(worker_, &QThread::finished, worker_, &QObject::deleteLater);
+    worker_->start(QThread::LowPriority);
+}
+
+void SharedFilter::take(FilterListSet set)
+{
+    worker_ = nullptr;
+    filter_ = std::move(set.filter);
+    lists_ = std::move(set.lists);
+    watch_lists();
+    emit lists_changed();
+    if (again_) {
+        again_ = false;
+        start_build();
+    }
+}
+
+void SharedFilter::watch_lists()
+{
+    const QStringList watched = watcher_.files() + watcher_.directories();
+    if (!watched.isEmpty())
+        watcher_.removePaths(watched);
+    // The folders from the app data folder down, so that a list folder made
+    // later is noticed too.
+    QStringList paths;
+    for (QString folder = filter_lists_folder(); QFileInfo(folder).absoluteFilePath() != QDir::rootPath();
+         folder = QFileInfo(folder).absolutePath()) {
+        if (QFileInfo(folder).isDir())
+            paths << folder;
+        if (QDir(folder) == QDir(app_data_folder()))
+            break;
+    }
+    for (const FilterListStatus &list : lists_)
+        paths << list.path;
+    if (!paths.isEmpty())
+        watcher_.addPaths(paths);
+}

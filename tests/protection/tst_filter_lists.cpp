@@ -1,0 +1,438 @@
+#include "preferences/filter_lists_view.h"
+#include "protection/compiled_filter.h"
+#include "protection/filter_lists.h"
+#include "protection/public_suffixes.h"
+#include "protection/security_manager.h"
+#include "support/files.h"
+#include "support/test_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+// An obviously correct reading of the rules, one at a time: each pattern as
+// a regular expression, each option as a plain test.
+class ReferenceFilter
+{
+public:
+    explicit ReferenceFilter(const std::vector<FilterRule> &rules) : rules_(rules) {}
+
+    bool should_block(const QString &url, std::uint32_t type, const QString &page) const
+    {
+        bool blocked = false;
+        for (const FilterRule &rule : rules_) {
+            if (!rule.exception && applies(rule, url, type, page)) {
+                if (rule.important)
+                    return true;
+                blocked = true;
+            }
+        }
+        if (!blocked)
+            return false;
+        for (const FilterRule &rule : rules_) {
+            if (rule.exception
+                && (applies(rule, url, type, page)
+                    || (!page.isEmpty() && applies(rule, page, filter_type::document, QString()))))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static QString host_of(const QString &url)
+    {
+        QString host = QString::fromLatin1(QUrl::toAce(QUrl(url).host())).toLower();
+        if (host.endsWith(QLatin1Char('.')))
+            host.chop(1);
+        return host;
+    }
+
+    static bool on_domain(const QString &host, const std::string &domain)
+    {
+        const QString name = QString::fromStdString(domain);
+        return host == name || host.endsWith(QLatin1Char('.') + name);
+    }
+
+    static bool applies_on(const FilterRule &rule, const QString &host)
+    {
+        int longest = -1;
+        bool included = rule.include_domains.empty();
+        for (const auto *list : {&rule.include_domains, &rule.exclude_domains}) {
+            for (const std::string &domain : *list) {
+                if (on_domain(host, domain) && int(domain.size()) >= longest) {
+                    longest = int(domain.size());
+                    included = list == &rule.include_domains;
+                }
+            }
+        }
+        return included;
+    }
+
+    static QRegularExpression expression(const FilterRule &rule)
+    {
+        QString text = rule.host_anchor ? QStringLiteral("^[a-z][a-z0-9+.-]*://(?:[^/?#@]*@)?(?:[^/?#@:]*\\.)?")
+            : rule.start_anchor        ? QStringLiteral("^")
+                                       : QString();
+        for (const char c : rule.pattern) {
+            if (c == '*')
+                text += QStringLiteral(".*");
+            else if (c == '^')
+                text += QStringLiteral("(?:[^A-Za-z0-9_.%-]|$)");
+            else
+                text += QRegularExpression::escape(QString(QLatin1Char(c)));
+        }
+        if (rule.end_anchor)
+            text += QLatin1Char('$');
+        return QRegularExpression(text, rule.match_case ? QRegularExpression::NoPatternOption
+                                                        : QRegularExpression::CaseInsensitiveOption);
+    }
+
+    static bool applies(const FilterRule &rule, const QString &url, std::uint32_t type, const QString &page)
+    {
+        const QString host = host_of(url);
+        const QString context = page.isEmpty() ? (type == filter_type::document ? host : QString()) : host_of(page);
+        const bool third_party = !context.isEmpty()
+            && registrable_domain(host.toStdString()) != registrable_domain(context.toStdString());
+        if (!(rule.types & type) || !applies_on(rule, context)
+            || (rule.party == FilterParty::third_only && !third_party)
+            || (rule.party == FilterParty::first_only && third_party))
+            return false;
+        QUrl plain(url);
+        plain.setHost(host);
+        return expression(rule).match(QString::fromLatin1(plain.toEncoded(QUrl::RemoveFragment))).hasMatch();
+    }
+
+    std::vector<FilterRule> rules_;
+};
+
+std::vector<FilterRule> parse_rules(const QStringList &lines)
+{
+    std::vector<FilterRule> rules;
+    for (const QString &line : lines) {
+        ParsedFilterLine parsed = parse_filter_line(line.toStdString());
+        if (parsed.kind == ParsedFilterLine::Kind::rule)
+            rules.push_back(parsed.rule);
+    }
+    return rules;
+}
+
+bool compiled_blocks(const CompiledFilter &filter, const QString &url, std::uint32_t type, const QString &page)
+{
+    return filter.should_block(make_filter_request(url.toStdString(), type, page.toStdString()));
+}
+
+std::uint32_t type_named(const QString &name)
+{
+    static const QMap<QString, std::uint32_t> types = {
+        {"script", filter_type::script},       {"image", filter_type::image},
+        {"document", filter_type::document},   {"subdocument", filter_type::subdocument},
+        {"xmlhttprequest", filter_type::xmlhttprequest}, {"other", filter_type::other},
+    };
+    return types.value(name);
+}
+
+QString list_path(const QTemporaryDir &folder, const char *name)
+{
+    return QDir(folder.path()).filePath(QLatin1String(name));
+}
+
+}  // namespace
+
+class FilterListsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lines_that_are_not_network_rules_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("kind");
+        const int nothing = int(ParsedFilterLine::Kind::nothing);
+        const int rule = int(ParsedFilterLine::Kind::rule);
+        const int skipped = int(ParsedFilterLine::Kind::skipped);
+        QTest::newRow("comment") << "! Title: EasyList" << nothing;
+        QTest::newRow("header") << "[Adblock Plus 2.0]" << nothing;
+        QTest::newRow("blank") << "   " << nothing;
+        QTest::newRow("element hiding") << "example.com##.ad-banner" << skipped;
+        QTest::newRow("generic element hiding") << "##.sponsored" << skipped;
+        QTest::newRow("hiding exception") << "example.com#@#.ad" << skipped;
+        QTest::newRow("scriptlet") << "example.com##+js(set-constant, x, 1)" << skipped;
+        QTest::newRow("extended css") << "example.com#?#div:has(> .ad)" << skipped;
+        QTest::newRow("redirect") << "||ads.example^$script,redirect=noop.js" << skipped;
+        QTest::newRow("csp") << "||example.com^$csp=script-src 'self'" << skipped;
+        QTest::newRow("removeparam") << "$removeparam=utm_source" << skipped;
+        QTest::newRow("regular expression") << "/banner\\d+/" << skipped;
+        QTest::newRow("popup only") << "||http$popup" << skipped;
+        QTest::newRow("unknown option") << "||example.com^$webrtc" << skipped;
+        QTest::newRow("generichide exception") << "@@||example.com^$generichide" << skipped;
+        QTest::newRow("entity domain") << "/ads/*$domain=google.*" << skipped;
+        QTest::newRow("every request") << "*" << skipped;
+        QTest::newRow("too short to mean anything") << "e3" << skipped;
+        QTest::newRow("popup among others") << "||ads.example^$popup,script" << rule;
+        QTest::newRow("plain piece") << "/banner/ad." << rule;
+        QTest::newRow("document") << "||tracker.example^$document" << rule;
+    }
+
+    void lines_that_are_not_network_rules()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, kind);
+        QCOMPARE(int(parse_filter_line(line.toStdString()).kind), kind);
+    }
+
+    // Each row is decided by the compiled filter and by the reference, which
+    // must agree with each other and with the row.
+    void rules_decide_as_written_data()
+    {
+        QTest::addColumn<QStringList>("rules");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("blocked");
+        const QString news = QStringLiteral("https://news.site/");
+        QTest::newRow("host anchor, the host") << QStringList{"||ads.com^"} << "https://ads.com/x.js" << "script" << news << true;
+        QTest::newRow("host anchor, a subdomain") << QStringList{"||ads.com^"} << "https://cdn.ads.com/x.js" << "script" << news << true;
+        QTest::newRow("host anchor, a look-alike") << QStringList{"||ads.com^"} << "https://notads.com/x.js" << "script" << news << false;
+        QTest::newRow("host anchor, longer host") << QStringList{"||ads.com^"} << "https://ads.com.evil.net/" << "script" << news << false;
+        QTest::newRow("separator at the end") << QStringList{"||ads.com^"} << "https://ads.com" << "script" << news << true;
+        QTest::newRow("separator before the port") << QStringList{"||ads.com^"} << "https://ads.com:8443/a" << "script" << news << true;
+        QTest::newRow("separator is not a letter") << QStringList{"/track^"} << "https://a.site/tracker.js" << "script" << news << false;
+        QTest::newRow("separator is not a dot") << QStringList{"/track^"} << "https://a.site/track.js" << "script" << news << false;
+        QTest::newRow("separator is a slash") << QStringList{"/track^"} << "https://a.site/track/1" << "script" << news << true;
+        QTest::newRow("start anchor holds") << QStringList{"|https://ads."} << "https://ads.site/" << "image" << news << true;
+        QTest::newRow("start anchor refuses") << QStringList{"|ads."} << "https://ads.site/" << "image" << news << false;
+        QTest::newRow("end anchor holds") << QStringList{".gif|"} << "https://a.site/pixel.gif" << "image" << news << true;
+        QTest::newRow("end anchor refuses") << QStringList{".gif|"} << "https://a.site/pixel.gif?x=1" << "image" << news << false;
+        QTest::newRow("wildcards at both ends") << QStringList{"*/banner/*"} << "https://a.site/banner/1.png" << "image" << news << true;
+        QTest::newRow("wildcard inside") << QStringList{"/ad*/pixel"} << "https://a.site/adserver/v2/pixel" << "image" << news << true;
+        QTest::newRow("case-insensitive") << QStringList{"/Banner/*"} << "https://a.site/BANNER/1" << "image" << news << true;
+        QTest::newRow("match-case refuses") << QStringList{"/Banner/*$match-case"} << "https://a.site/banner/1" << "image" << news << false;
+        QTest::newRow("match-case holds") << QStringList{"/Banner/*$match-case"} << "https://a.site/Banner/1" << "image" << news << true;
+        QTest::newRow("exception wins") << QStringList{"||ads.com^", "@@||ads.com/ok/"} << "https://ads.com/ok/1.js" << "script" << news << false;
+        QTest::newRow("exception elsewhere") << QStringList{"||ads.com^", "@@||ads.com/ok/"} << "https://ads.com/no/1.js" << "script" << news << true;
+        QTest::newRow("important beats exception") << QStringList{"||ads.com^$important", "@@||ads.com^"} << "https://ads.com/1.js" << "script" << news << true;
+        QTest::newRow("third-party on another site") << QStringList{"||cdn.net^$third-party"} << "https://cdn.net/a.js" << "script" << news << true;
+        QTest::newRow("third-party on its own site") << QStringList{"||cdn.net^$third-party"} << "https://x.cdn.net/a.js" << "script" << "https://www.cdn.net/" << false;
+        QTest::newRow("third-party by registrable domain") << QStringList{"||a.co.uk^$third-party"} << "https://a.co.uk/x" << "script" << "https://b.co.uk/" << true;
+        QTest::newRow("first-party only") << QStringList{"/stats.js$~third-party"} << "https://news.site/stats.js" << "script" << news << true;
+        QTest::newRow("first-party only, third request") << QStringList{"/stats.js$~third-party"} << "https://other.site/stats.js" << "script" << news << false;
+        QTest::newRow("domain holds") << QStringList{"/ad.js$domain=a.com|~b.a.com"} << "https://x.net/ad.js" << "script" << "https://c.a.com/" << true;
+        QTest::newRow("domain negated") << QStringList{"/ad.js$domain=a.com|~b.a.com"} << "https://x.net/ad.js" << "script" << "https://x.b.a.com/" << false;
+        QTest::newRow("domain elsewhere") << QStringList{"/ad.js$domain=a.com|~b.a.com"} << "https://x.net/ad.js" << "script" << "https://z.org/" << false;
+        QTest::newRow("type named") << QStringList{"/ad.$script"} << "https://x.net/ad.png" << "image" << news << false;
+        QTest::newRow("type negated") << QStringList{"/ad.$~image"} << "https://x.net/ad.png" << "image" << news << false;
+        QTest::newRow("type negated, other type") << QStringList{"/ad.$~image"} << "https://x.net/ad.js" << "script" << news << true;
+        QTest::newRow("pages only when named") << QStringList{"||tracker.net^"} << "https://tracker.net/" << "document" << "" << false;
+        QTest::newRow("page named") << QStringList{"||tracker.net^$document"} << "https://tracker.net/" << "document" << "" << true;
+        QTest::newRow("page exception") << QStringList{"||ads.com^", "@@||news.site^$document"} << "https://ads.com/a.js" << "script" << news << false;
+        QTest::newRow("unicode rule, ascii address") << QStringList{"||bücher.de^"} << "https://xn--bcher-kva.de/x" << "image" << news << true;
+        QTest::newRow("ascii rule, unicode address") << QStringList{"||xn--bcher-kva.de^"} << "https://bücher.de/x" << "image" << news << true;
+        QTest::newRow("trailing dot on the host") << QStringList{"||ads.com^"} << "https://ads.com./x" << "image" << news << true;
+    }
+
+    void rules_decide_as_written()
+    {
+        QFETCH(QStringList, rules);
+        QFETCH(QString, url);
+        QFETCH(QString, type);
+        QFETCH(QString, page);
+        QFETCH(bool, blocked);
+        const std::vector<FilterRule> parsed = parse_rules(rules);
+        QCOMPARE(int(parsed.size()), rules.size());
+        QCOMPARE(ReferenceFilter(parsed).should_block(url, type_named(type), page), blocked);
+        QCOMPARE(compiled_blocks(CompiledFilter(parsed), url, type_named(type), page), blocked);
+    }
+
+    // Random rules from a small vocabulary over random addresses, so that
+    // rules often nearly match: the compiled filter must decide exactly as
+    // the reference, rule set after rule set.
+    void random_rules_decide_as_the_reference()
+    {
+        QRandomGenerator random(2026);
+        const QStringList words = {"ad", "ads", "track", "px", "b2", "cdn", "img"};
+        const QStringList marks = {"/", ".", "-", "_", "?", "=", "^", "*", "%"};
+        const QStringList hosts = {"ads.com", "cdn.ads.com", "notads.com", "a.b.co.uk", "b.co.uk", "track.net", "img.track.net"};
+        const QStringList options = {"", "", "", "$third-party", "$~third-party", "$script", "$image,~script",
+                                     "$domain=ads.com|~cdn.ads.com", "$domain=co.uk", "$important", "$match-case",
+                                     "$document", "$subdocument,xmlhttprequest"};
+        const QStringList types = {"script", "image", "document", "subdocument", "xmlhttprequest", "other"};
+        const auto pick = [&random](const QStringList &list) { return list.at(int(random.bounded(list.size()))); };
+        const auto piece = [&](int parts, const QStringList &vocabulary) {
+            QString text;
+            for (int i = 0; i < parts; ++i)
+                text += pick(vocabulary) + (random.bounded(3) ? pick(marks) : QString());
+            return text;
+        };
+        int decided = 0;
+        int blocked = 0;
+        for (int round = 0; round < 60; ++round) {
+            QStringList lines;
+            for (int i = 0; i < 25; ++i) {
+                const int anchor = int(random.bounded(6));
+                QString line = anchor == 0 ? "||" + pick(hosts) + pick(marks) : anchor == 1 ? "|https://" : QString();
+                line += piece(int(random.bounded(1, 4)), words + hosts);
+                if (random.bounded(5) == 0)
+                    line += '|';
+                line.remove(QRegularExpression(QStringLiteral("\\*+$")));
+                if (random.bounded(4) == 0)
+                    line = "@@" + line;
+                QString option = pick(options);
+                if (line.startsWith(QLatin1String("@@")) && option == QLatin1String("$important"))
+                    option.clear();
+                lines << line + option;
+            }
+            const std::vector<FilterRule> rules = parse_rules(lines);
+            const ReferenceFilter reference(rules);
+            const CompiledFilter compiled(rules);
+            for (int i = 0; i < 200; ++i) {
+                const QString url = "https://" + pick(hosts) + "/" + piece(int(random.bounded(1, 5)), words);
+                const QString page = random.bounded(4) ? "https://" + pick(hosts) + "/" : QString();
+                const std::uint32_t type = type_named(pick(types));
+                const bool expected = reference.should_block(url, type, page);
+                if (compiled_blocks(compiled, url, type, page) != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 (%2, page %3) under:\n%4").arg(url).arg(type).arg(page, lines.join('\n'))));
+                ++decided;
+                blocked += expected;
+            }
+        }
+        // The vocabulary is small enough that both answers are common.
+        QVERIFY2(blocked > decided / 10 && blocked < decided * 9 / 10, qPrintable(QString::number(blocked)));
+    }
+
+    void registrable_domains_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("domain");
+        QTest::newRow("plain") << "www.example.com" << "example.com";
+        QTest::newRow("two-label suffix") << "a.b.example.co.uk" << "example.co.uk";
+        QTest::newRow("suffix itself") << "co.uk" << "co.uk";
+        QTest::newRow("ip address") << "127.0.0.1" << "127.0.0.1";
+        QTest::newRow("single label") << "localhost" << "localhost";
+    }
+
+    void registrable_domains()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, domain);
+        QCOMPARE(QString::fromStdString(registrable_domain(host.toStdString())), domain);
+    }
+
+    void dangerous_hosts_match_in_either_form_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("ascii entry, unicode address") << "xn--bcher-kva.de" << "https://bücher.de/" << true;
+        QTest::newRow("ascii entry, ascii address") << "xn--bcher-kva.de" << "https://xn--bcher-kva.de/" << true;
+        QTest::newRow("unicode entry, ascii address") << "bücher.de" << "https://xn--bcher-kva.de/" << true;
+        QTest::newRow("trailing dot on the address") << "example.com" << "https://example.com./" << true;
+        QTest::newRow("capitals still never match") << "Example.com" << "https://example.com/" << false;
+        QTest::newRow("subdomain still not covered") << "example.com" << "https://www.example.com/" << false;
+    }
+
+    void dangerous_hosts_match_in_either_form()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, url);
+        QFETCH(bool, listed);
+        QTemporaryDir folder;
+        QVERIFY(testsupport::write_file(list_path(folder, "malicious_domains.txt"), entry.toUtf8() + '\n'));
+        const SecurityManager manager(folder.path());
+        QCOMPARE(!manager.is_url_safe(url), listed);
+        QCOMPARE(manager.should_block_request(QUrl(url)), listed);
+    }
+
+    // Damaged and hostile lists: the good rules around the damage still act,
+    // and the list's state says what was left out.
+    void bad_lists_keep_their_good_rules()
+    {
+        QTemporaryDir folder;
+        QByteArray junk(1 << 20, '\0');
+        QRandomGenerator random(7);
+        for (char &c : junk)
+            c = char(random.bounded(256));
+        QVERIFY(testsupport::write_file(list_path(folder, "junk.txt"),
+                                        "||before-junk.test^\n" + junk + "\n||after-junk.test^\n"));
+        QVERIFY(testsupport::write_file(list_path(folder, "long.txt"),
+                                        "||before-long.test^\n" + QByteArray(50 << 20, 'a') + "\n||after-long.test^\n"));
+        QVERIFY(testsupport::write_file(list_path(folder, "utf8.txt"),
+                                        "||before-utf8.test^\n||bad\xC3\x28.test^\n||after-utf8.test^\n"));
+        {
+            QFile huge(list_path(folder, "huge.txt"));
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            huge.write("||before-huge.test^\n");
+            const QByteArray comments = QByteArray(1023, '!') + '\n';
+            for (int i = 0; i < 200 * 1024; ++i)
+                huge.write(comments);
+            huge.write("||after-huge.test^\n");
+        }
+        QStringList paths;
+        for (const char *name : {"junk.txt", "long.txt", "utf8.txt", "huge.txt"})
+            paths << list_path(folder, name);
+        const FilterListSet set = load_filter_lists(paths, list_path(folder, "cache"));
+        const auto blocks = [&set](const char *host) {
+            return compiled_blocks(*set.filter, QStringLiteral("https://%1/x.js").arg(QLatin1String(host)),
+                                   filter_type::script, QStringLiteral("https://page.test/"));
+        };
+        for (const char *host : {"before-junk.test", "after-junk.test", "before-long.test", "after-long.test",
+                                 "before-utf8.test", "after-utf8.test", "before-huge.test"})
+            QVERIFY2(blocks(host), host);
+        QVERIFY2(!blocks("after-huge.test"), "read past the size limit");
+        QCOMPARE(int(set.lists.size()), 4);
+        QVERIFY(set.lists[0].problem.contains(QStringLiteral("binary")));
+        QCOMPARE(set.lists[1].skipped, 1);
+        QVERIFY(set.lists[1].problem.contains(QStringLiteral("64 KiB")));
+        QCOMPARE(set.lists[2].rules, 2);
+        QCOMPARE(set.lists[2].skipped, 1);
+        QVERIFY(set.lists[3].problem.contains(QStringLiteral("64 MiB")));
+        QVERIFY(filter_list_row(set.lists[3]).last().contains(QStringLiteral("64 MiB")));
+    }
+
+    void a_missing_list_says_why()
+    {
+        QTemporaryDir folder;
+        const FilterListSet set = load_filter_lists({list_path(folder, "gone.txt")}, list_path(folder, "cache"));
+        QCOMPARE(int(set.lists.size()), 1);
+        QVERIFY(!set.lists[0].problem.isEmpty());
+        QVERIFY(filter_list_row(set.lists[0]).last().startsWith(QStringLiteral("cannot be read")));
+    }
+
+    // The cached form decides as the lists do; a changed list or a damaged
+    // cache is read from text again.
+    void the_cached_form_follows_the_lists()
+    {
+        QTemporaryDir folder;
+        const QString list = list_path(folder, "mine.txt");
+        const QString cache = list_path(folder, "compiled.cache");
+        QVERIFY(testsupport::write_file(list, "||one.test^\n##.ad\n"));
+        const FilterListSet first = load_filter_lists({list}, cache);
+        QVERIFY(!first.from_cache);
+        const FilterListSet again = load_filter_lists({list}, cache);
+        QVERIFY(again.from_cache);
+        QCOMPARE(again.lists[0].rules, 1);
+        QCOMPARE(again.lists[0].skipped, 1);
+        QVERIFY(compiled_blocks(*again.filter, "https://one.test/", filter_type::image, "https://p.test/"));
+
+        QVERIFY(testsupport::write_file(list, "||two.test^\n"));
+        const FilterListSet changed = load_filter_lists({list}, cache);
+        QVERIFY(!changed.from_cache);
+        QVERIFY(!compiled_blocks(*changed.filter, "https://one.test/", filter_type::image, "https://p.test/"));
+        QVERIFY(compiled_blocks(*changed.filter, "https://two.test/", filter_type::image, "https://p.test/"));
+
+        QByteArray damaged = testsupport::read_file(cache);
+        damaged.chop(7);
+        QVERIFY(testsupport::write_file(cache, damaged));
+        const FilterListSet recovered = load_filter_lists({list}, cache);
+        QVERIFY(!recovered.from_cache);
+        QVERIFY(compiled_blocks(*recovered.filter, "https://two.test/", filter_type::image, "https://p.test/"));
+    }
+};
+
+TARNEL_TEST_MAIN(FilterListsTest)
+#include "tst_filter_lists.moc"
