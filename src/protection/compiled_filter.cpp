@@ -3,6 +3,7 @@
 #include "protection/filter_pattern.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -77,8 +78,30 @@ CompiledFilter::CompiledFilter(const std::vector<FilterRule> &rules)
             ++uses[candidates[i].back().token];
         }
     }
-    rules_.reserve(rules.size());
+    std::vector<std::uint32_t> tokens(rules.size(), 0);
     for (std::size_t i = 0; i < rules.size(); ++i) {
+        std::uint64_t best_cost = ~std::uint64_t(0);
+        for (const Candidate &candidate : candidates[i]) {
+            const std::uint64_t cost = std::uint64_t(uses[candidate.token]) + candidate.penalty;
+            if (cost < best_cost) {
+                best_cost = cost;
+                tokens[i] = candidate.token;
+            }
+        }
+    }
+    // Laid out by token, then group: the rules a word files, and their
+    // patterns, lie side by side, so a request reads them in a few cache lines.
+    const auto group_of = [](const FilterRule &rule) {
+        return rule.exception ? exception_group : rule.important ? important_group : block_group;
+    };
+    std::vector<std::uint32_t> order(rules.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return tokens[a] != tokens[b] ? tokens[a] < tokens[b] : group_of(rules[a]) < group_of(rules[b]);
+    });
+    rules_.reserve(rules.size());
+    for (const std::uint32_t i : order) {
         const FilterRule &source = rules[i];
         Rule rule{};
         rule.pattern_offset = std::uint32_t(strings_.size());
@@ -95,71 +118,56 @@ CompiledFilter::CompiledFilter(const std::vector<FilterRule> &rules)
             }
         }
         rule.types = source.types;
-        std::uint32_t best = 0;
-        std::uint64_t best_cost = ~std::uint64_t(0);
-        for (const Candidate &candidate : candidates[i]) {
-            const std::uint64_t cost = std::uint64_t(uses[candidate.token]) + candidate.penalty;
-            if (cost < best_cost) {
-                best_cost = cost;
-                best = candidate.token;
-            }
-        }
-        rule.token = best;
+        rule.token = tokens[i];
         rule.flags = std::uint8_t((source.host_anchor ? host_anchor : 0) | (source.start_anchor ? start_anchor : 0)
                                   | (source.end_anchor ? end_anchor : 0) | (source.match_case ? match_case : 0));
         rule.party = std::uint8_t(source.party);
-        rule.group = source.exception ? exception_group : source.important ? important_group : block_group;
+        rule.group = group_of(source);
         rules_.push_back(rule);
     }
-    order_rules();
     build_index();
 }
 
-void CompiledFilter::order_rules()
+bool CompiledFilter::build_index()
 {
-    filed_.clear();
-    for (std::uint32_t i = 0; i < rules_.size(); ++i) {
-        if (rules_[i].token)
-            filed_.push_back(i);
-    }
-    std::sort(filed_.begin(), filed_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const Rule &x = rules_[a];
-        const Rule &y = rules_[b];
-        return x.token != y.token ? x.token < y.token : x.group != y.group ? x.group < y.group : a < b;
-    });
-}
-
-void CompiledFilter::build_index()
-{
-    const std::vector<std::uint32_t> &order = filed_;
-    for (auto &list : unfiled_)
-        list.clear();
-    for (std::uint32_t i = 0; i < rules_.size(); ++i) {
-        if (!rules_[i].token)
-            unfiled_[rules_[i].group].push_back(i);
-    }
+    static std::atomic<std::uint64_t> last_id{0};
+    id_ = ++last_id;
     std::size_t tokens = 0;
-    for (std::size_t i = 0; i < order.size(); ++i)
-        tokens += i == 0 || rules_[order[i]].token != rules_[order[i - 1]].token;
+    for (std::size_t i = 0; i < rules_.size(); ++i) {
+        if (i > 0) {
+            const Rule &before = rules_[i - 1];
+            const Rule &rule = rules_[i];
+            if (rule.token < before.token || (rule.token == before.token && rule.group < before.group))
+                return false;
+        }
+        tokens += rules_[i].token && (i == 0 || rules_[i].token != rules_[i - 1].token);
+    }
     std::size_t size = 16;
-    while (size < tokens * 2)
+    while (size * 2 < tokens * 3)
         size *= 2;
     slots_.assign(size, Slot{});
-    for (std::size_t i = 0; i < order.size();) {
-        const std::uint32_t token = rules_[order[i]].token;
+    words_present_.assign(word_mask + 1, 0);
+    for (std::size_t i = 0; i < rules_.size();) {
+        const std::uint32_t token = rules_[i].token;
         Slot slot;
         slot.token = token;
         slot.begin = std::uint32_t(i);
         for (int group = 0; group < group_count; ++group) {
-            while (i < order.size() && rules_[order[i]].token == token && rules_[order[i]].group == group)
+            while (i < rules_.size() && rules_[i].token == token && rules_[i].group == group)
                 ++i;
             slot.ends[group] = std::uint32_t(i);
         }
+        if (!token) {
+            unfiled_ = slot;
+            continue;
+        }
+        words_present_[(token >> 6) & word_mask] |= std::uint64_t(1) << (token & 63);
         std::uint32_t at = slot_index(token, size - 1);
         while (slots_[at].token)
             at = (at + 1) & std::uint32_t(size - 1);
         slots_[at] = slot;
     }
+    return true;
 }
 
 const CompiledFilter::Slot *CompiledFilter::find(std::uint32_t token) const
@@ -210,7 +218,7 @@ bool CompiledFilter::applies(const Rule &rule, const FilterRequest &request) con
     if (rule.party != std::uint8_t(FilterParty::any)
         && request.third_party() != (rule.party == std::uint8_t(FilterParty::third_only)))
         return false;
-    const std::string &url = rule.flags & match_case ? request.url : request.url_lower;
+    const std::string_view url = rule.flags & match_case ? request.url() : request.url_lower();
     return filter_pattern_matches(text({rule.pattern_offset, rule.pattern_length}), rule.flags & host_anchor,
                                   rule.flags & start_anchor, rule.flags & end_anchor, url, request.host_begin,
                                   request.host_end);
@@ -218,25 +226,21 @@ bool CompiledFilter::applies(const Rule &rule, const FilterRequest &request) con
 
 bool CompiledFilter::any_match(Group group, const FilterRequest &request, const std::vector<const Slot *> &found) const
 {
-    for (const std::uint32_t i : unfiled_[group]) {
-        if (applies(rules_[i], request))
-            return true;
-    }
-    for (const Slot *slot : found) {
-        const std::uint32_t begin = group == 0 ? slot->begin : slot->ends[group - 1];
-        for (std::uint32_t i = begin; i < slot->ends[group]; ++i) {
-            if (applies(rules_[filed_[i]], request))
+    const auto any_in = [&](const Slot &slot) {
+        const std::uint32_t begin = group == 0 ? slot.begin : slot.ends[group - 1];
+        for (std::uint32_t i = begin; i < slot.ends[group]; ++i) {
+            if (applies(rules_[i], request))
                 return true;
         }
-    }
-    return false;
+        return false;
+    };
+    return any_in(unfiled_) || std::any_of(found.begin(), found.end(), [&](const Slot *slot) { return any_in(*slot); });
 }
 
-std::vector<const CompiledFilter::Slot *> CompiledFilter::slots_for(const FilterRequest &request) const
+void CompiledFilter::find_all(const FilterRequest &request, std::vector<const Slot *> &found) const
 {
-    std::vector<const Slot *> found;
-    found.reserve(32);
-    const std::string_view url = request.url_lower;
+    found.clear();
+    const std::string_view url = request.url_lower();
     for (std::size_t i = 0; i < url.size();) {
         if (!is_filter_word_char(url[i])) {
             ++i;
@@ -245,33 +249,48 @@ std::vector<const CompiledFilter::Slot *> CompiledFilter::slots_for(const Filter
         std::size_t end = i;
         while (end < url.size() && is_filter_word_char(url[end]))
             ++end;
-        if (const Slot *slot = find(filter_token(url.substr(i, end - i)));
-            slot && std::find(found.begin(), found.end(), slot) == found.end())
-            found.push_back(slot);
+        const std::uint32_t token = filter_token(url.substr(i, end - i));
+        if (words_present_[(token >> 6) & word_mask] & (std::uint64_t(1) << (token & 63))) {
+            if (const Slot *slot = find(token); slot && std::find(found.begin(), found.end(), slot) == found.end())
+                found.push_back(slot);
+        }
         i = end;
     }
-    return found;
 }
 
 bool CompiledFilter::should_block(const FilterRequest &request) const
 {
-    const std::vector<const Slot *> found = slots_for(request);
+    // Kept from request to request: no allocation per question.
+    thread_local std::vector<const Slot *> found;
+    find_all(request, found);
     if (any_match(important_group, request, found))
         return true;
     if (!any_match(block_group, request, found) || any_match(exception_group, request, found))
         return false;
-    if (request.type == filter_type::document || request.context.isEmpty())
-        return true;
-    // Only exceptions that name pages apply to a page's own address.
-    const FilterRequest page = make_filter_request(request.context, filter_type::document, QUrl());
-    return !any_match(exception_group, page, slots_for(page));
+    return request.type == filter_type::document || request.context.isEmpty() || !page_excepted(request.context);
+}
+
+bool CompiledFilter::page_excepted(const QUrl &page_url) const
+{
+    // A page's requests come one after another: its answer is kept.
+    thread_local std::uint64_t filter = 0;
+    thread_local QUrl page;
+    thread_local bool excepted = false;
+    if (filter != id_ || page != page_url) {
+        // Only exceptions that name pages apply to a page's own address.
+        const FilterRequest request = make_filter_request(page_url, filter_type::document, QUrl());
+        std::vector<const Slot *> found;
+        find_all(request, found);
+        filter = id_;
+        page = page_url;
+        excepted = any_match(exception_group, request, found);
+    }
+    return excepted;
 }
 
 std::size_t CompiledFilter::memory_use() const
 {
     std::size_t total = rules_.capacity() * sizeof(Rule) + strings_.capacity() + domains_.capacity() * sizeof(Text)
-        + slots_.capacity() * sizeof(Slot) + filed_.capacity() * sizeof(std::uint32_t);
-    for (const auto &list : unfiled_)
-        total += list.capacity() * sizeof(std::uint32_t);
+        + slots_.capacity() * sizeof(Slot) + words_present_.capacity() * sizeof(std::uint64_t);
     return total;
 }

@@ -61,8 +61,8 @@ private:
         std::uint32_t offset;
         std::uint32_t length;
     };
-    // Open addressing over tokens; the rule numbers of a token lie in
-    // `filed_` from `begin` to `ends[group_count - 1]`, group by group.
+    // Open addressing over tokens; the rules of a token lie in `rules_` from
+    // `begin` to `ends[group_count - 1]`, group by group.
     struct Slot
     {
         std::uint32_t token = 0;
@@ -70,12 +70,13 @@ private:
         std::uint32_t ends[group_count] = {};
     };
 
-    // Rules with a token, by token and then group: what `filed_` holds.
-    void order_rules();
-    void build_index();
+    // False when the rules are not in token and group order.
+    bool build_index();
     const Slot *find(std::uint32_t token) const;
-    std::vector<const Slot *> slots_for(const FilterRequest &request) const;
+    // The slots of the request's words, each once.
+    void find_all(const FilterRequest &request, std::vector<const Slot *> &found) const;
     bool any_match(Group group, const FilterRequest &request, const std::vector<const Slot *> &found) const;
+    bool page_excepted(const QUrl &page) const;
     bool applies(const Rule &rule, const FilterRequest &request) const;
     bool applies_on(const Rule &rule, std::string_view host) const;
     std::string_view text(Text where) const;
@@ -84,6 +85,11 @@ private:
     std::string strings_;
     std::vector<Text> domains_;
     std::vector<Slot> slots_;
-    std::vector<std::uint32_t> filed_;
-    std::vector<std::uint32_t> unfiled_[group_count];
+    Slot unfiled_;  // the rules without a token, which every request looks at
+    // One bit per token hash (of 2^20): most words of an address are filed
+    // under no rule, and this answers so without touching the slots.
+    static constexpr std::uint32_t word_mask = (1u << 14) - 1;
+    std::vector<std::uint64_t> words_present_;
+    // Tells filters apart in the answers kept between requests.
+    std::uint64_t id_ = 0;
 };

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <type_traits>
 
-// The flat arrays as they lie in memory, each after its length, with the
-// rules already in index order; the index itself is rebuilt on loading in one
-// pass, which keeps the file small.
+// The flat arrays as they lie in memory, each after its length. The rules are
+// in index order already, so the index is rebuilt on loading in one pass,
+// which keeps the file small.
 namespace {
 
 constexpr std::uint32_t magic = 0x544E4C46;  // "TNLF"
-constexpr std::uint32_t layout_version = 2;
+constexpr std::uint32_t layout_version = 3;
 
 template <typename T>
 void append(QByteArray &bytes, const T *items, std::size_t count)
@@ -72,7 +72,6 @@ QByteArray CompiledFilter::serialize() const
     append(bytes, rules_);
     append(bytes, strings_.data(), strings_.size());
     append(bytes, domains_);
-    append(bytes, filed_);
     return bytes;
 }
 
@@ -83,8 +82,7 @@ std::optional<CompiledFilter> CompiledFilter::deserialize(const char *data, std:
     std::uint32_t version = 0;
     CompiledFilter filter;
     if (!reader.word(mark) || mark != magic || !reader.word(version) || version != layout_version
-        || !reader.items(filter.rules_) || !reader.items(filter.strings_) || !reader.items(filter.domains_)
-        || !reader.items(filter.filed_) || !reader.done())
+        || !reader.items(filter.rules_) || !reader.items(filter.strings_) || !reader.items(filter.domains_) || !reader.done())
         return std::nullopt;
     // A damaged file must not send a lookup outside the arrays.
     const auto inside = [&](std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
@@ -100,10 +98,7 @@ std::optional<CompiledFilter> CompiledFilter::deserialize(const char *data, std:
         if (!inside(domain.offset, domain.length, filter.strings_.size()))
             return std::nullopt;
     }
-    for (const std::uint32_t rule : filter.filed_) {
-        if (rule >= filter.rules_.size())
-            return std::nullopt;
-    }
-    filter.build_index();
+    if (!filter.build_index())
+        return std::nullopt;
     return filter;
 }

@@ -1,6 +1,5 @@
 #include "protection/filter_pattern.h"
 
-#include <cstring>
 
 namespace {
 
@@ -30,11 +29,12 @@ std::size_t find_segment(std::string_view segment, std::string_view url, std::si
                          std::ptrdiff_t &length)
 {
     for (std::size_t pos = from; pos <= url.size(); ++pos) {
+        // Addresses are short: a plain loop beats a call to memchr.
         if (!segment.empty() && segment.front() != '^') {
-            const void *hit = pos < url.size() ? std::memchr(url.data() + pos, segment.front(), url.size() - pos) : nullptr;
-            if (!hit)
+            while (pos < url.size() && url[pos] != segment.front())
+                ++pos;
+            if (pos == url.size())
                 return std::string_view::npos;
-            pos = std::size_t(static_cast<const char *>(hit) - url.data());
         }
         length = segment_at(segment, url, pos, last);
         if (length != no_match)
@@ -98,10 +98,9 @@ bool filter_pattern_matches(std::string_view pattern, bool host_anchor, bool sta
     for (std::size_t label = host_begin; label < host_end;) {
         if (match_from(pattern, url, label, true, end_anchor))
             return true;
-        const void *dot = std::memchr(url.data() + label, '.', host_end - label);
-        if (!dot)
-            return false;
-        label = std::size_t(static_cast<const char *>(dot) - url.data()) + 1;
+        while (label < host_end && url[label] != '.')
+            ++label;
+        ++label;
     }
     return false;
 }

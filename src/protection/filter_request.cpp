@@ -6,14 +6,39 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
-std::string encoded_host(const QUrl &url)
+
+// The host's place in an encoded address: after the scheme and any user
+// part, up to the port, path, query or fragment; an IPv6 host without its
+// brackets.
+std::pair<std::size_t, std::size_t> host_span(std::string_view url)
 {
-    const QString host = url.host(QUrl::FullyEncoded);
-    return ascii_host(host.toStdString());
+    const auto scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos)
+        return {0, 0};
+    const std::size_t authority = scheme_end + 3;
+    const std::size_t authority_end = std::min(url.find_first_of("/?#", authority), url.size());
+    const std::size_t at = url.rfind('@', authority_end);
+    std::size_t begin = at != std::string_view::npos && at >= authority ? at + 1 : authority;
+    if (begin < authority_end && url[begin] == '[') {
+        ++begin;
+        return {begin, std::min(url.find(']', begin), authority_end)};
+    }
+    return {begin, std::min(url.find(':', begin), authority_end)};
+}
+
+// The pages a request is made for repeat from request to request.
+const std::string &context_host_of(const QUrl &context)
+{
+    thread_local QUrl last;
+    thread_local std::string last_host;
+    if (context != last) {
+        last = context;
+        last_host = ascii_host(context.host(QUrl::FullyEncoded).toStdString());
+    }
+    return last_host;
 }
 
 }  // namespace
@@ -22,8 +47,14 @@ bool FilterRequest::third_party() const
 {
     if (!third_party_) {
         const std::string_view own = host();
-        third_party_ = !context_host.empty() && context_host != own
-            && registrable_domain(own) != registrable_domain(context_host);
+        // The page's own domain repeats from request to request.
+        thread_local std::string page;
+        thread_local std::string page_domain;
+        if (page != context_host) {
+            page = context_host;
+            page_domain = std::string(registrable_domain(page));
+        }
+        third_party_ = !context_host.empty() && context_host != own && registrable_domain(own) != page_domain;
     }
     return *third_party_;
 }
@@ -31,31 +62,30 @@ bool FilterRequest::third_party() const
 FilterRequest make_filter_request(const QUrl &url, std::uint32_t type, const QUrl &context)
 {
     FilterRequest request;
-    QUrl plain = url;
-    const std::string host = encoded_host(url);
+    // The encoded form has the host in its "xn--" form already.
+    const QByteArray encoded = url.toEncoded(QUrl::RemoveFragment);
+    std::string_view address(encoded.constData(), std::size_t(encoded.size()));
+    std::tie(request.host_begin, request.host_end) = host_span(address);
     // A trailing dot names the same host; rules are written without it.
-    if (url.host().endsWith(QLatin1Char('.')))
-        plain.setHost(QString::fromStdString(host));
-    request.url = plain.toEncoded(QUrl::RemoveFragment).toStdString();
-    request.url_lower = request.url;
-    for (char &c : request.url_lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    const auto scheme_end = request.url_lower.find("://");
-    if (scheme_end != std::string::npos && !host.empty()) {
-        const std::size_t authority = scheme_end + 3;
-        const std::size_t authority_end = std::min(request.url_lower.find_first_of("/?#", authority), request.url_lower.size());
-        const std::size_t at = request.url_lower.rfind('@', authority_end);
-        request.host_begin = at != std::string::npos && at >= authority ? at + 1 : authority;
-        if (request.host_begin < request.url_lower.size() && request.url_lower[request.host_begin] == '[')
-            ++request.host_begin;
-        request.host_end = std::min(request.host_begin + host.size(), request.url_lower.size());
+    const bool trailing_dot = request.host_end > request.host_begin && address[request.host_end - 1] == '.';
+    const std::size_t length = address.size() - trailing_dot;
+    request.text.resize(length * 2);
+    char *out = request.text.data();
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        if (trailing_dot && i == request.host_end - 1)
+            continue;
+        const char c = address[i];
+        out[0] = c;
+        out[length] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        ++out;
     }
+    request.host_end -= trailing_dot;
     request.type = type;
     request.context = context;
     if (!context.isEmpty())
-        request.context_host = encoded_host(context);
+        request.context_host = context_host_of(context);
     else if (type == filter_type::document)
-        request.context_host = host;
+        request.context_host = std::string(request.host());
     return request;
 }
 

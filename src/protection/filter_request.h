@@ -12,15 +12,18 @@
 // for, which decides the third-party and domain options.
 struct FilterRequest
 {
-    std::string url;        // as encoded
-    std::string url_lower;  // the same, lower case: rules match case-insensitively
+    // The address as encoded, then the same in lower case (rules match
+    // case-insensitively unless they say otherwise), in one buffer.
+    std::string text;
+    std::string_view url() const { return std::string_view(text).substr(0, text.size() / 2); }
+    std::string_view url_lower() const { return std::string_view(text).substr(text.size() / 2); }
     std::size_t host_begin = 0;
     std::size_t host_end = 0;
     std::uint32_t type = 0;    // one of filter_type
     std::string context_host;  // the page's host; empty when unknown
     QUrl context;              // the page's address, when known
 
-    std::string_view host() const { return std::string_view(url_lower).substr(host_begin, host_end - host_begin); }
+    std::string_view host() const { return url_lower().substr(host_begin, host_end - host_begin); }
     // Decided by registrable domain; a request without a known page is not
     // third-party. Worked out when first asked.
     bool third_party() const;

@@ -7,4 +7,5 @@
 // suffix list that the system provides; without it, the last two labels. An
 // address by IP, a single label or a public suffix itself is its own domain.
 // Safe to call from any thread.
-std::string registrable_domain(std::string_view host);
+// The result is the end of `host` itself.
+std::string_view registrable_domain(std::string_view host);

@@ -312,6 +312,8 @@ private slots:
         QTest::newRow("plain") << "www.example.com" << "example.com";
         QTest::newRow("two-label suffix") << "a.b.example.co.uk" << "example.co.uk";
         QTest::newRow("suffix itself") << "co.uk" << "co.uk";
+        QTest::newRow("under a wildcard") << "a.b.ck" << "a.b.ck";
+        QTest::newRow("an exception to the wildcard") << "x.www.ck" << "www.ck";
         QTest::newRow("ip address") << "127.0.0.1" << "127.0.0.1";
         QTest::newRow("single label") << "localhost" << "localhost";
     }
@@ -320,7 +322,7 @@ private slots:
     {
         QFETCH(QString, host);
         QFETCH(QString, domain);
-        QCOMPARE(QString::fromStdString(registrable_domain(host.toStdString())), domain);
+        QCOMPARE(QString::fromStdString(std::string(registrable_domain(host.toStdString()))), domain);
     }
 
     void dangerous_hosts_match_in_either_form_data()

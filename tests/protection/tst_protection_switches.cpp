@@ -1,9 +1,12 @@
 #include "app/tarnel_browser.h"
 #include "browsing/advanced_web_view.h"
 #include "preferences/preferences_dialog.h"
+#include "protection/filter_lists.h"
 #include "protection/protection_switches.h"
+#include "protection/shared_filter.h"
 #include "settings/data_locations.h"
 #include "settings/settings_stores.h"
+#include "support/files.h"
 #include "support/modal_driver.h"
 #include "support/open_window.h"
 #include "support/test_main.h"
@@ -65,7 +68,8 @@ class ProtectionSwitchesTest : public QObject
     // image was asked for. Once the page has loaded and the control image
     // arrived, a request that was let through has been made too; the server
     // may log it a moment later, so a wait is granted when it is expected.
-    bool image_requested(TarnelBrowser *window, const QString &image, bool expected)
+    bool image_requested(TarnelBrowser *window, const QString &image, bool expected,
+                         const QString &page_host = QString())
     {
         static int page = 0;
         const std::string path = "/with-image/" + std::to_string(++page);
@@ -73,7 +77,8 @@ class ProtectionSwitchesTest : public QObject
         server.add_page(path, QStringLiteral("<html><head><title>Image</title></head><body><img src=\"%1\">"
                                              "<img src=\"%2\"></body></html>")
                                   .arg(image, QString::fromStdString(control)).toUtf8());
-        auto *view = window->add_new_tab(server.url(QString::fromStdString(path)));
+        const QString page_path = QString::fromStdString(path);
+        auto *view = window->add_new_tab(page_host.isEmpty() ? server.url(page_path) : on_test_host(page_host, page_path));
         testsupport::LoadWatcher(view).wait_finished();
         const std::string image_path = (image.startsWith(QLatin1String("http")) ? QUrl(image) : server.url(image))
                                            .path().toStdString();
@@ -117,6 +122,35 @@ private slots:
         QVERIFY(saved);
         // Saved in one window, it holds in every window at once.
         QVERIFY(image_requested(other.get(), "/img/ad-banner-2.png", true));
+    }
+
+    // A list in the standard syntax, added to the list folder while the
+    // browser runs: its third-party rule blocks the image on a page of
+    // another site and not on its own site, and its exception lets one through.
+    void filter_lists_block_third_party_images_but_not_exceptions()
+    {
+        store(keys::https_only, false);
+        QVERIFY(QDir().mkpath(filter_lists_folder()));
+        QVERIFY(testsupport::write_file(QDir(filter_lists_folder()).filePath(QStringLiteral("mine.txt")),
+                                        "! my list\n||ads.tarnel.test^$third-party,image\n"
+                                        "@@||ads.tarnel.test^*/let-through/\nexample.com##.ad\n"));
+        SharedFilter::instance().reload();
+        const auto mine = [] {
+            for (const FilterListStatus &list : SharedFilter::instance().lists()) {
+                if (list.path.endsWith(QLatin1String("mine.txt")))
+                    return QStringLiteral("%1 rules, %2 skipped").arg(list.rules).arg(list.skipped);
+            }
+            return QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(mine(), QStringLiteral("2 rules, 1 skipped"), 30000);
+
+        OpenWindow window;
+        const auto ad = [this](const char *path) { return on_test_host(QStringLiteral("ads.tarnel.test"), QLatin1String(path)).toString(); };
+        QVERIFY(!image_requested(window.get(), ad("/img/third-1.png"), false));
+        QVERIFY(image_requested(window.get(), ad("/let-through/third-2.png"), true));
+        QVERIFY(image_requested(window.get(), ad("/img/own-3.png"), true, QStringLiteral("www.tarnel.test")));
+        store(keys::adblock, false);
+        QVERIFY(image_requested(window.get(), ad("/img/third-4.png"), true));
     }
 
     void safe_browsing_off_lets_listed_hosts_load()
