@@ -3,12 +3,16 @@
 // of ordinary sites' sub-resources and half built from the lists' own rules,
 // in page loads of 30 requests each (a page's requests come together, as
 // they do in a browser), the page loads in random order.
-// Reports the interceptor's whole question per request (median and 99th
-// percentile, each request timed alone), building the filter from text,
+// Reports the interceptor's whole question per request (the plain lists, empty
+// as most users have them, then the filter lists; median and 99th percentile,
+// each request timed alone), building the filter from text,
 // loading its cached form, and the memory the compiled lists take.
 #include "protection/compiled_filter.h"
+#include "protection/enhanced_url_interceptor.h"
 #include "protection/filter_list_reader.h"
 #include "protection/filter_lists.h"
+#include "protection/request_kind.h"
+#include "protection/security_manager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,10 +29,12 @@ namespace {
 
 constexpr int page_load = 30;
 
+using Type = QWebEngineUrlRequestInfo::ResourceType;
+
 struct Request
 {
     QUrl url;
-    std::uint32_t type;
+    Type type;
     QUrl page;
 };
 
@@ -40,11 +46,12 @@ QString word(QRandomGenerator &random, int length)
     return text;
 }
 
-std::uint32_t random_type(QRandomGenerator &random)
+Type random_type(QRandomGenerator &random)
 {
-    static const std::uint32_t types[] = {filter_type::script, filter_type::image, filter_type::stylesheet,
-                                          filter_type::xmlhttprequest, filter_type::subdocument, filter_type::font,
-                                          filter_type::media, filter_type::other};
+    static const Type types[] = {QWebEngineUrlRequestInfo::ResourceTypeScript, QWebEngineUrlRequestInfo::ResourceTypeImage,
+                                 QWebEngineUrlRequestInfo::ResourceTypeStylesheet, QWebEngineUrlRequestInfo::ResourceTypeXhr,
+                                 QWebEngineUrlRequestInfo::ResourceTypeSubFrame, QWebEngineUrlRequestInfo::ResourceTypeFontResource,
+                                 QWebEngineUrlRequestInfo::ResourceTypeMedia, QWebEngineUrlRequestInfo::ResourceTypeSubResource};
     return types[random.bounded(int(std::size(types)))];
 }
 
@@ -66,11 +73,11 @@ void add_ordinary(std::vector<Request> &requests, QRandomGenerator &random, int 
         const QString host = where < 5 ? QStringLiteral("www.") + site
             : where < 8                ? QStringLiteral("static.") + site
                                        : shared.at(int(random.bounded(shared.size())));
-        const std::uint32_t type = random_type(random);
-        const QString path = type == filter_type::script ? QStringLiteral("/assets/js/%1.%2.js").arg(word(random, 6), word(random, 8))
-            : type == filter_type::image ? QStringLiteral("/images/%1/%2-%3.jpg").arg(word(random, 5), word(random, 7)).arg(random.bounded(2000))
-            : type == filter_type::stylesheet ? QStringLiteral("/css/%1.min.css").arg(word(random, 6))
-            : type == filter_type::xmlhttprequest ? QStringLiteral("/api/v2/%1?id=%2&lang=en").arg(word(random, 6)).arg(random.bounded(100000))
+        const Type type = random_type(random);
+        const QString path = type == QWebEngineUrlRequestInfo::ResourceTypeScript ? QStringLiteral("/assets/js/%1.%2.js").arg(word(random, 6), word(random, 8))
+            : type == QWebEngineUrlRequestInfo::ResourceTypeImage ? QStringLiteral("/images/%1/%2-%3.jpg").arg(word(random, 5), word(random, 7)).arg(random.bounded(2000))
+            : type == QWebEngineUrlRequestInfo::ResourceTypeStylesheet ? QStringLiteral("/css/%1.min.css").arg(word(random, 6))
+            : type == QWebEngineUrlRequestInfo::ResourceTypeXhr ? QStringLiteral("/api/v2/%1?id=%2&lang=en").arg(word(random, 6)).arg(random.bounded(100000))
             : QStringLiteral("/%1/%2/%3").arg(word(random, 4), word(random, 9)).arg(random.bounded(500));
         requests.push_back({QUrl(QStringLiteral("https://") + host + path), type, QUrl(QStringLiteral("https://www.") + site + QLatin1Char('/'))});
     }
@@ -116,6 +123,8 @@ struct Lists
 {
     QStringList paths = system_filter_list_paths();
     QTemporaryDir cache_folder;
+    // The plain lists are empty, as they are for most users.
+    SecurityManager manager{cache_folder.path()};
     QString cache = cache_folder.filePath(QStringLiteral("filter_lists.cache"));
     std::shared_ptr<const CompiledFilter> filter;
     std::vector<Request> requests;
@@ -153,9 +162,9 @@ Lists &lists()
     return instance;
 }
 
-bool ask(const CompiledFilter &filter, const Request &request)
+bool ask(const Lists &shared, const Request &request)
 {
-    return filter.should_block(make_filter_request(request.url, request.type, request.page));
+    return is_request_blocked(shared.manager, shared.filter.get(), request.url, request.type, request.page, QUrl());
 }
 
 // Each request timed alone, as the interceptor answers one at a time.
@@ -174,7 +183,7 @@ void BM_FilterLists_PerRequest(benchmark::State &state)
         blocked = 0;
         for (const Request &request : shared.requests) {
             const auto start = std::chrono::steady_clock::now();
-            const bool answer = ask(*shared.filter, request);
+            const bool answer = ask(shared, request);
             const auto end = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(answer);
             blocked += answer;
@@ -196,7 +205,7 @@ void BM_FilterLists_MakeRequest(benchmark::State &state)
     const Lists &shared = lists();
     for (auto _ : state) {
         for (const Request &request : shared.requests)
-            benchmark::DoNotOptimize(make_filter_request(request.url, request.type, request.page));
+            benchmark::DoNotOptimize(make_filter_request(request.url, filter_type_of(request.type, request.url), request.page));
     }
     state.SetItemsProcessed(std::int64_t(state.iterations() * shared.requests.size()));
 }
@@ -210,7 +219,7 @@ void BM_FilterLists_DecideOnly(benchmark::State &state)
     }
     std::vector<FilterRequest> made;
     for (const Request &request : shared.requests)
-        made.push_back(make_filter_request(request.url, request.type, request.page));
+        made.push_back(make_filter_request(request.url, filter_type_of(request.type, request.url), request.page));
     for (auto _ : state) {
         for (const FilterRequest &request : made)
             benchmark::DoNotOptimize(shared.filter->should_block(request));
@@ -248,6 +257,9 @@ void BM_FilterLists_LoadCached(benchmark::State &state)
         if (!set.from_cache)
             state.SkipWithError("not read from the cache");
     }
+    // Every byte the loaded filter holds on the heap.
+    const FilterListSet held = load_filter_lists(shared.paths, shared.cache);
+    state.counters["compiled_MB"] = double(held.filter->memory_use()) / (1024 * 1024);
 }
 
 }  // namespace

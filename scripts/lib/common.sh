@@ -9,6 +9,9 @@ build_packages=(
   qtkeychain-qt5-dev libsecret-1-0 libsodium-dev libgumbo-dev nlohmann-json3-dev
   libcpp-httplib-dev libbenchmark-dev
 )
+# The public suffix list tells sites apart; the content blocker's package
+# brings EasyList and EasyPrivacy, the filter lists the browser reads.
+list_packages=(publicsuffix webext-ublock-origin-firefox)
 test_packages=(xvfb xauth dbus dbus-x11 gnome-keyring desktop-file-utils)
 
 as_root() {

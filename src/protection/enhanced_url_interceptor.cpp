@@ -16,30 +16,29 @@ EnhancedURLInterceptor::EnhancedURLInterceptor(
 {
 }
 
-namespace {
-
-bool blocked_by_filter_lists(const QWebEngineUrlRequestInfo &info)
+bool is_request_blocked(const SecurityManager &manager, const CompiledFilter *filter, const QUrl &url,
+                        QWebEngineUrlRequestInfo::ResourceType type, const QUrl &first_party, const QUrl &initiator)
 {
-    const auto filter = SharedFilter::instance().current();
-    if (!filter)
+    const ProtectionSwitches &switches = protection_switches();
+    if (manager.should_block_request(url, switches.safe_browsing, switches.adblock))
+        return true;
+    if (!switches.adblock || !filter)
         return false;
     // The page the request is made for decides third-party and site options;
     // a worker's requests may know only the origin that started them.
-    const QUrl page = info.firstPartyUrl().isEmpty() ? info.initiator() : info.firstPartyUrl();
-    const QUrl &url = info.requestUrl();
-    return filter->should_block(make_filter_request(url, filter_type_of(info.resourceType(), url), page));
+    const QUrl &page = first_party.isEmpty() ? initiator : first_party;
+    return filter->should_block(make_filter_request(url, filter_type_of(type, url), page));
 }
-
-}  // namespace
 
 void EnhancedURLInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    const ProtectionSwitches &switches = protection_switches();
-    if (security_manager->should_block_request(info.requestUrl(), switches.safe_browsing, switches.adblock)
-        || (switches.adblock && blocked_by_filter_lists(info))) {
+    const auto filter = SharedFilter::instance().current();
+    if (is_request_blocked(*security_manager, filter.get(), info.requestUrl(), info.resourceType(),
+                           info.firstPartyUrl(), info.initiator())) {
         info.block(true);
         return;
     }
+    const ProtectionSwitches &switches = protection_switches();
     if (switches.do_not_track)
         info.setHttpHeader("DNT", "1");
     // The engine redirects only requests without a body.

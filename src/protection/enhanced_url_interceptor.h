@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class CompiledFilter;
 class QWebEngineProfile;
 class SecurityManager;
 
@@ -25,6 +26,12 @@ public:
 private:
     const std::shared_ptr<const SecurityManager> security_manager;
 };
+
+// The interceptor's whole question about a request: the dangerous hosts and
+// plain rules, then the filter lists (when there is a filter yet), as the
+// user's protection switches say.
+bool is_request_blocked(const SecurityManager &manager, const CompiledFilter *filter, const QUrl &url,
+                        QWebEngineUrlRequestInfo::ResourceType type, const QUrl &first_party, const QUrl &initiator);
 
 // Installs a new interceptor on the profile, replacing the one an earlier tab
 // installed. The profile becomes the interceptor's owner, since it is the one

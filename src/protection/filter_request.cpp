@@ -62,22 +62,23 @@ bool FilterRequest::third_party() const
 FilterRequest make_filter_request(const QUrl &url, std::uint32_t type, const QUrl &context)
 {
     FilterRequest request;
-    // The encoded form has the host in its "xn--" form already.
-    const QByteArray encoded = url.toEncoded(QUrl::RemoveFragment);
-    std::string_view address(encoded.constData(), std::size_t(encoded.size()));
-    std::tie(request.host_begin, request.host_end) = host_span(address);
+    // The encoded form is ASCII, with the host in its "xn--" form already.
+    const QString encoded = url.toString(QUrl::FullyEncoded | QUrl::RemoveFragment);
+    std::string &text = request.text;
+    text.resize(std::size_t(encoded.size()) * 2);
+    const std::size_t size = std::size_t(encoded.size());
+    for (std::size_t i = 0; i < size; ++i)
+        text[i] = char(encoded.at(int(i)).unicode());
+    std::tie(request.host_begin, request.host_end) = host_span(std::string_view(text).substr(0, size));
     // A trailing dot names the same host; rules are written without it.
-    const bool trailing_dot = request.host_end > request.host_begin && address[request.host_end - 1] == '.';
-    const std::size_t length = address.size() - trailing_dot;
-    request.text.resize(length * 2);
-    char *out = request.text.data();
-    for (std::size_t i = 0; i < address.size(); ++i) {
-        if (trailing_dot && i == request.host_end - 1)
-            continue;
-        const char c = address[i];
-        out[0] = c;
-        out[length] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-        ++out;
+    const bool trailing_dot = request.host_end > request.host_begin && text[request.host_end - 1] == '.';
+    if (trailing_dot)
+        text.erase(request.host_end - 1, 1);
+    const std::size_t length = size - trailing_dot;
+    text.resize(length * 2);
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        text[length + i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     }
     request.host_end -= trailing_dot;
     request.type = type;

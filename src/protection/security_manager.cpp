@@ -83,6 +83,7 @@ bool SecurityManager::should_block_request(const QString &url) const
 
 bool SecurityManager::should_block_request(const QUrl &url, bool check_hosts, bool check_rules) const
 {
+    // Without rules there is no need for the address's text.
     return (check_hosts && is_listed_host(url))
-        || (check_rules && rule_matcher.matches(url.toString()));
+        || (check_rules && !adblock_rules.isEmpty() && rule_matcher.matches(url.toString()));
 }
