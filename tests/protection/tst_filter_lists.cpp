@@ -3,6 +3,7 @@
 #include "protection/filter_lists.h"
 #include "protection/public_suffixes.h"
 #include "protection/security_manager.h"
+#include "protection/shared_filter.h"
 #include "support/files.h"
 #include "support/test_main.h"
 
@@ -403,6 +404,34 @@ private slots:
         QCOMPARE(int(set.lists.size()), 1);
         QVERIFY(!set.lists[0].problem.isEmpty());
         QVERIFY(filter_list_row(set.lists[0]).last().startsWith(QStringLiteral("cannot be read")));
+    }
+
+    // Lists added to the folder, or changed, are read again while the
+    // browser runs, and the shared filter follows.
+    void the_shared_filter_follows_the_list_folder()
+    {
+        QVERIFY(QDir().mkpath(filter_lists_folder()));
+        SharedFilter &shared = SharedFilter::instance();
+        QTRY_VERIFY_WITH_TIMEOUT(shared.current() != nullptr && !shared.is_loading(), 30000);
+        const QString path = QDir(filter_lists_folder()).filePath(QStringLiteral("added.txt"));
+        const auto added = [&shared, &path]() -> QString {
+            for (const FilterListStatus &list : shared.lists()) {
+                if (list.path == path)
+                    return QStringLiteral("%1 rules").arg(list.rules);
+            }
+            return QStringLiteral("not read");
+        };
+        const auto blocks = [&shared](const char *host) {
+            return compiled_blocks(*shared.current(), QStringLiteral("https://%1/a.js").arg(QLatin1String(host)),
+                                   filter_type::script, QStringLiteral("https://page.test/"));
+        };
+        QVERIFY(testsupport::write_file(path, "||first.test^\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(added(), QStringLiteral("1 rules"), 30000);
+        QVERIFY(blocks("first.test"));
+        QVERIFY(testsupport::write_file(path, "||second.test^\n||third.test^\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(added(), QStringLiteral("2 rules"), 30000);
+        QVERIFY(!blocks("first.test"));
+        QVERIFY(blocks("third.test"));
     }
 
     // The cached form decides as the lists do; a changed list or a damaged
