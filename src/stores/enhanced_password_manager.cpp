@@ -8,6 +8,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 EnhancedPasswordManager::EnhancedPasswordManager()
     : EnhancedPasswordManager(std::make_unique<KeychainKeyStore>())
 {
@@ -43,6 +45,16 @@ std::optional<QByteArray> EnhancedPasswordManager::encryption_key(KeyUse use, QS
                 *absent = true;
             return std::nullopt;
         }
+        // A new key would leave every saved password unreadable for good;
+        // they go only when the user deletes them.
+        if (holds_sealed_entries()) {
+            reason = QStringLiteral("the keyring holds no key for the saved passwords, so they cannot be read; "
+                                    "delete them before saving new ones");
+            qCWarning(lcStores) << "the password store's key is unavailable:" << reason;
+            if (error)
+                *error = reason;
+            return std::nullopt;
+        }
         const QByteArray fresh = secret_box::new_key();
         if (!fresh.isEmpty() && key_store->write_key(fresh, &reason)) {
             key = fresh;
@@ -53,6 +65,13 @@ std::optional<QByteArray> EnhancedPasswordManager::encryption_key(KeyUse use, QS
     if (error)
         *error = reason;
     return std::nullopt;
+}
+
+bool EnhancedPasswordManager::holds_sealed_entries() const
+{
+    const QStringList entries = store->allKeys();
+    return std::any_of(entries.begin(), entries.end(),
+                       [this](const QString &entry) { return !store->value(entry).toString().isEmpty(); });
 }
 
 bool EnhancedPasswordManager::save_password(const QString &url, const QString &username, const QString &password,

@@ -32,7 +32,9 @@ struct PasswordLookup
 
 // Saved logins in the "Passwords" store, one entry per site and user name,
 // each password sealed under a key that only the desktop keyring holds. The
-// key is made on first use; without a keyring nothing is saved.
+// key is made on first use, and only then: never while the store holds sealed
+// entries, whose key it would make unreadable. Without a keyring, or with a
+// locked one, nothing is saved.
 class EnhancedPasswordManager
 {
 public:
@@ -54,6 +56,7 @@ public:
 private:
     enum class KeyUse { Read, ReadOrCreate };
     std::optional<QByteArray> encryption_key(KeyUse use, QString *error, bool *absent = nullptr);
+    bool holds_sealed_entries() const;
 
     const std::unique_ptr<QSettings> store;
     const std::unique_ptr<KeyStore> key_store;
