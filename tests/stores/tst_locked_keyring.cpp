@@ -120,7 +120,13 @@ class LockedKeyringTest : public QObject
 private slots:
     void initTestCase()
     {
+        // Without a display the keyring's unlock prompt cannot show and counts
+        // as dismissed.
         QProcess bus;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        bus.setProcessEnvironment(environment);
         bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--fork"),
                                                   QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")});
         QVERIFY(bus.waitForFinished(30000));
