@@ -100,8 +100,12 @@ QStringList EnhancedBookmarksManager::get_tags() const
 void EnhancedBookmarksManager::remove_bookmark(const QString &url)
 {
     QVariantList records = get_bookmarks();
+    // By the address as the Bookmarks window shows it, so that a record an
+    // older import brought in with an address that is not text goes too.
     records.erase(std::remove_if(records.begin(), records.end(),
-                                 [&url](const QVariant &record) { return member(record, "url") == url; }),
+                                 [&url](const QVariant &record) {
+                                     return bookmark_member_text(record.toMap().value(QStringLiteral("url"))) == url;
+                                 }),
                   records.end());
     store(records);
 }
@@ -117,8 +121,10 @@ bool EnhancedBookmarksManager::export_bookmarks(const QString &path, QString *er
     return false;
 }
 
-bool EnhancedBookmarksManager::import_bookmarks(const QString &path)
+bool EnhancedBookmarksManager::import_bookmarks(const QString &path, int *skipped)
 {
+    if (skipped)
+        *skipped = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > bookmark_import_max_bytes)
         return false;
@@ -130,6 +136,12 @@ bool EnhancedBookmarksManager::import_bookmarks(const QString &path)
     for (const QVariant &record : records)
         stored.insert(member(record, "url"));
     for (const QVariant &record : *imported) {
+        // An address that is not text could be neither opened nor told apart.
+        if (record.toMap().value(QStringLiteral("url")).userType() != QMetaType::QString) {
+            if (skipped)
+                ++*skipped;
+            continue;
+        }
         if (!stored.contains(member(record, "url")))
             records.append(record);
     }

@@ -28,13 +28,14 @@ public:
     QVariantList get_bookmarks(const QString &folder = QString(), const QString &tag = QString()) const;
     QStringList get_folders() const;
     QStringList get_tags() const;
-    // Removes every record of the address.
+    // Removes every record of the address (as the Bookmarks window shows it).
     void remove_bookmark(const QString &url);
     // Writes the whole list, replacing `path` only once all of it is written.
     bool export_bookmarks(const QString &path, QString *error = nullptr) const;
     // Appends the file's records whose address is not stored yet. False, with
-    // the store unchanged, for any file that is not a valid export.
-    bool import_bookmarks(const QString &path);
+    // the store unchanged, for any file that is not a valid export. Records
+    // whose address is not text are left out and counted in `skipped`.
+    bool import_bookmarks(const QString &path, int *skipped = nullptr);
 
     const std::unique_ptr<QSettings> settings;
 

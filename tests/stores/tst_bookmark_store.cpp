@@ -226,6 +226,25 @@ private slots:
         QVERIFY(store->import_bookmarks(path("empty.json")));
     }
 
+    void addresses_that_are_not_text_are_left_out_and_can_be_deleted()
+    {
+        auto store = manager();
+        write("odd.json", "[{\"url\": {\"href\": \"https://a.example/\"}}, {\"url\": 5},\n"
+                          " {\"url\": \"https://ok.example/\"}, {\"url\": [1]}]");
+        int skipped = -1;
+        QVERIFY(store->import_bookmarks(path("odd.json"), &skipped));
+        QCOMPARE(skipped, 3);
+        QCOMPARE(urls(store->get_bookmarks()), QStringList{"https://ok.example/"});
+
+        // Records an older import stored go by the text the window shows.
+        QVariantList records = store->get_bookmarks();
+        records << QVariantMap{{"url", QVariantMap{{"href", "https://a.example/"}}}} << QVariantMap{{"url", 5}};
+        store->settings->setValue("bookmarks", records);
+        store->remove_bookmark(bookmark_member_text(QVariantMap{{"href", "https://a.example/"}}));
+        store->remove_bookmark(QStringLiteral("5"));
+        QCOMPARE(manager()->get_bookmarks().size(), 1);
+    }
+
     void bad_imports_change_nothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
