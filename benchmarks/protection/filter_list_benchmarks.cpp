@@ -164,7 +164,7 @@ Lists &lists()
 
 bool ask(const Lists &shared, const Request &request)
 {
-    return is_request_blocked(shared.manager, shared.filter.get(), request.url, request.type, request.page, QUrl());
+    return is_request_blocked(&shared.manager, shared.filter.get(), request.url, request.type, request.page, QUrl());
 }
 
 // Each request timed alone, as the interceptor answers one at a time.

@@ -52,8 +52,7 @@ TarnelBrowser::TarnelBrowser(bool private_flag, const WindowState *restored)
     theme_settings = stores::open(stores::themes);
     reload_protection_switches();
 
-    security_manager = std::make_shared<const SecurityManager>();
-    // The first window starts reading the filter lists all windows share.
+    // The first window starts reading the block lists all windows share.
     SharedFilter::instance();
     history_manager = std::make_unique<EnhancedHistoryManager>();
     password_manager = std::make_unique<EnhancedPasswordManager>();
@@ -93,6 +92,8 @@ TarnelBrowser::TarnelBrowser(bool private_flag, const WindowState *restored)
         });
         connect(tab_widget->tabBar(), &QTabBar::tabMoved, this, &TarnelBrowser::note_session_change);
     }
+    connect(&SharedFilter::instance(), &SharedFilter::lists_changed, this, &TarnelBrowser::report_list_problems);
+    report_list_problems();
     if (!history_manager->is_usable())
         report_history_problem();
     if (!QDir(web_cache_folder()).exists())

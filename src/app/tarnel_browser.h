@@ -165,7 +165,6 @@ public:
 
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<QSettings> theme_settings;
-    std::shared_ptr<const SecurityManager> security_manager;
     std::unique_ptr<EnhancedHistoryManager> history_manager;
     std::unique_ptr<EnhancedPasswordManager> password_manager;
     std::unique_ptr<EnhancedBookmarksManager> bookmarks_manager;
@@ -209,6 +208,8 @@ private:
     bool is_current(const QWebEngineView *view) const;
     QUrl shown_address(const QWebEngineView *view, const QUrl &url) const;
     void show_failure(QWebEngineView *view);
+    // Says in the status bar what a block list had to leave out.
+    void report_list_problems();
     void show_beside(TarnelBrowser *window);
     void leave_reading_mode(ReadingModeWebView *reading_view);
     TabState tab_state(int index) const;

@@ -6,6 +6,7 @@
 #include "protection/https_upgrades.h"
 #include "protection/protection_switches.h"
 #include "protection/security_manager.h"
+#include "protection/shared_filter.h"
 #include "settings/preference_reads.h"
 #include "tools/reading_mode_web_view.h"
 
@@ -56,7 +57,8 @@ void TarnelBrowser::navigate_to_url(const std::optional<QUrl> &address)
     QWebEngineView *view = current_web_view();
     if (!view)
         return;
-    if (protection_switches().safe_browsing && !security_manager->is_url_safe(target.toString())) {
+    const auto plain_lists = SharedFilter::instance().plain_lists();
+    if (protection_switches().safe_browsing && plain_lists && !plain_lists->is_url_safe(target.toString())) {
         QMessageBox::warning(this, QStringLiteral("Security Warning"),
                              QStringLiteral("This website has been identified as potentially dangerous."));
         return;

@@ -69,7 +69,7 @@ WindowState TarnelBrowser::session_state() const
 void TarnelBrowser::restore_tabs(const WindowState &state)
 {
     QWebEngineProfile *profile = profile_for_new_tab(false);
-    install_request_interceptor(profile, security_manager);
+    install_request_interceptor(profile);
     restoring_tabs = true;
     for (const TabState &tab : state.tabs) {
         auto *view = new AdvancedWebView(profile);

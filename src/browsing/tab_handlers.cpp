@@ -28,7 +28,7 @@ QWebEngineProfile *TarnelBrowser::profile_for_new_tab(bool private_flag)
 AdvancedWebView *TarnelBrowser::new_tab_view(bool private_flag)
 {
     QWebEngineProfile *profile = profile_for_new_tab(private_flag);
-    install_request_interceptor(profile, security_manager);
+    install_request_interceptor(profile);
     return new AdvancedWebView(profile);
 }
 

@@ -9,18 +9,16 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
-EnhancedURLInterceptor::EnhancedURLInterceptor(
-    std::shared_ptr<const SecurityManager> security_manager, QObject *parent)
+EnhancedURLInterceptor::EnhancedURLInterceptor(QObject *parent)
     : QWebEngineUrlRequestInterceptor(parent)
-    , security_manager(std::move(security_manager))
 {
 }
 
-bool is_request_blocked(const SecurityManager &manager, const CompiledFilter *filter, const QUrl &url,
+bool is_request_blocked(const SecurityManager *manager, const CompiledFilter *filter, const QUrl &url,
                         QWebEngineUrlRequestInfo::ResourceType type, const QUrl &first_party, const QUrl &initiator)
 {
     const ProtectionSwitches &switches = protection_switches();
-    if (manager.should_block_request(url, switches.safe_browsing, switches.adblock))
+    if (manager && manager->should_block_request(url, switches.safe_browsing, switches.adblock))
         return true;
     if (!switches.adblock || !filter)
         return false;
@@ -32,8 +30,8 @@ bool is_request_blocked(const SecurityManager &manager, const CompiledFilter *fi
 
 void EnhancedURLInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    const auto filter = SharedFilter::instance().current();
-    if (is_request_blocked(*security_manager, filter.get(), info.requestUrl(), info.resourceType(),
+    const SharedFilter &shared = SharedFilter::instance();
+    if (is_request_blocked(shared.plain_lists().get(), shared.current().get(), info.requestUrl(), info.resourceType(),
                            info.firstPartyUrl(), info.initiator())) {
         info.block(true);
         return;
@@ -66,15 +64,9 @@ void install_cookie_policy(QWebEngineProfile *profile)
     });
 }
 
-void install_request_interceptor(QWebEngineProfile *profile,
-                                 std::shared_ptr<const SecurityManager> security_manager)
+void install_request_interceptor(QWebEngineProfile *profile)
 {
-    const auto replaced = profile->findChildren<EnhancedURLInterceptor *>(
-        QString(), Qt::FindDirectChildrenOnly);
-    profile->setUrlRequestInterceptor(
-        new EnhancedURLInterceptor(std::move(security_manager), profile));
-    // The engine calls interceptors on this thread, so once replaced an
-    // interceptor is no longer in use when control returns to the event loop.
-    for (EnhancedURLInterceptor *old : replaced)
-        old->deleteLater();
+    // The lists it asks are the process's, so one serves all of a profile's tabs.
+    if (!profile->findChild<EnhancedURLInterceptor *>(QString(), Qt::FindDirectChildrenOnly))
+        profile->setUrlRequestInterceptor(new EnhancedURLInterceptor(profile));
 }

@@ -1,7 +1,6 @@
 #include "protection/filter_list_reader.h"
 
 #include <QFile>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -33,10 +32,6 @@ bool is_readable_line(std::string_view line)
     return is_valid_utf8(line);
 }
 
-QString mebibytes(qint64 bytes)
-{
-    return QLocale().toString(double(bytes) / (1024 * 1024), 'f', 0);
-}
 
 }  // namespace
 
@@ -50,18 +45,17 @@ ListText read_list_text(const QString &path)
         text.problem = QObject::tr("cannot be read: %1").arg(file.errorString());
         return text;
     }
-    const qint64 size = std::min(file.size(), filter_list_byte_limit);
+    const qint64 size = std::min(file.size(), list_byte_limit);
     if (uchar *pages = size > 0 ? file.map(0, size) : nullptr) {
         text.bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(pages), int(size));
         text.mapped = opened;
     } else {
-        text.bytes = file.read(filter_list_byte_limit);
+        text.bytes = file.read(list_byte_limit);
     }
     if (file.error() != QFileDevice::NoError)
         text.problem = QObject::tr("cannot be read to the end: %1").arg(file.errorString());
-    else if (file.size() > filter_list_byte_limit)
-        text.problem = QObject::tr("only its first %1 MiB of %2 MiB were read")
-                           .arg(mebibytes(filter_list_byte_limit), mebibytes(file.size()));
+    else if (file.size() > list_byte_limit)
+        text.problem = list_cut_problem(file.size());
     return text;
 }
 
@@ -80,7 +74,7 @@ FilterListStatus parse_list_text(const ListText &text, std::vector<FilterRule> &
             end = bytes.size();
         const std::string_view line = bytes.substr(start, end - start);
         start = end + 1;
-        if (line.size() > std::size_t(filter_line_byte_limit)) {
+        if (line.size() > std::size_t(list_line_byte_limit)) {
             ++long_lines;
             ++status.skipped;
             continue;
@@ -102,9 +96,9 @@ FilterListStatus parse_list_text(const ListText &text, std::vector<FilterRule> &
     if (!status.problem.isEmpty())
         problems << status.problem;
     if (long_lines)
-        problems << QObject::tr("%n line(s) longer than 64 KiB skipped", nullptr, long_lines);
+        problems << QObject::tr("%1 longer than 64 KiB skipped").arg(line_count(long_lines));
     if (unreadable_lines)
-        problems << QObject::tr("%n line(s) of binary or invalid text skipped", nullptr, unreadable_lines);
+        problems << QObject::tr("%1 of binary or invalid text skipped").arg(line_count(unreadable_lines));
     status.problem = problems.join(QStringLiteral("; "));
     return status;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protection/filter_lists.h"
+#include "protection/list_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,7 +12,7 @@
 
 #include <memory>
 
-// One list file's bytes, at most `filter_list_byte_limit` of them. They are
+// One list file's bytes, at most `list_byte_limit` of them. They are
 // the file's own pages, mapped, where the system allows: a list is read
 // twice (once for its fingerprint), and copying it would cost more than
 // reading it.

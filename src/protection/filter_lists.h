@@ -29,11 +29,6 @@ struct FilterListSet
     bool from_cache = false;
 };
 
-// Limits that keep a damaged or hostile list from taking the machine: bytes
-// past the first are not read, and a longer line is skipped.
-constexpr qint64 filter_list_byte_limit = 64 * 1024 * 1024;
-constexpr int filter_line_byte_limit = 64 * 1024;
-
 QString filter_lists_folder();
 QStringList system_filter_list_paths();
 QStringList filter_list_paths();

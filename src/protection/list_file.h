@@ -14,8 +14,20 @@
 // that is not valid UTF-8; that line and everything after it are dropped.
 QStringList decode_list_lines(const QByteArray &bytes);
 
-// Reads and decodes the file at `path`; a missing or unreadable file gives none.
-QStringList read_list_file(const QString &path);
+// Limits that keep a damaged or hostile list from taking the machine: bytes
+// past the first are not read, and a longer line is skipped.
+constexpr qint64 list_byte_limit = 64 * 1024 * 1024;
+constexpr int list_line_byte_limit = 64 * 1024;
+
+// "1 line", "2 lines".
+QString line_count(int count);
+
+// "only its first 64 MiB of 200 MiB were read", for a file of `size` bytes.
+QString list_cut_problem(qint64 size);
+
+// Reads and decodes the file at `path`; a missing or unreadable file gives
+// none. Within the limits above: what was left out is said in `problem`.
+QStringList read_list_file(const QString &path, QString *problem = nullptr);
 
 // A domain entry is every line that is not blank, trimmed.
 std::vector<QString> domain_entries(const QStringList &lines);

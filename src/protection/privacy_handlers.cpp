@@ -1,13 +1,15 @@
-// The main window's private-window and privacy operations.
+// The main window's private-window, privacy and block-list operations.
 #include "app/tarnel_browser.h"
 
 #include "protection/privacy_dialog.h"
 #include "protection/privacy_manager.h"
 #include "protection/protection_switches.h"
+#include "protection/shared_filter.h"
 #include "settings/settings_stores.h"
 #include "stores/suggestion_index.h"
 
 #include <QMessageBox>
+#include <QStatusBar>
 
 void TarnelBrowser::new_private_window()
 {
@@ -47,4 +49,11 @@ void TarnelBrowser::save_privacy_settings(bool do_not_track, bool https_only, QD
     stored->setValue(keys::https_only, https_only);
     reload_protection_switches();
     dialog->accept();
+}
+
+void TarnelBrowser::report_list_problems()
+{
+    const QStringList problems = SharedFilter::instance().problems();
+    if (!problems.isEmpty())
+        status_bar->showMessage(tr("Block lists: %1").arg(problems.join(QStringLiteral("; "))), 15000);
 }

@@ -5,7 +5,10 @@
 #include "settings/data_locations.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QUrl>
+
+Q_LOGGING_CATEGORY(lcProtection, "tarnel.protection.lists")
 
 namespace {
 
@@ -23,6 +26,7 @@ SecurityManager::SecurityManager()
 
 SecurityManager::SecurityManager(const QString &security_folder)
     : folder(security_folder)
+    , problems_()
     , malicious_domains(load_malicious_domains())
     , adblock_rules(load_adblock_rules())
     , rule_matcher(std::vector<QString>(adblock_rules.begin(), adblock_rules.end()))
@@ -30,16 +34,25 @@ SecurityManager::SecurityManager(const QString &security_folder)
 {
 }
 
+QStringList SecurityManager::read_lines(const QString &name) const
+{
+    QString problem;
+    const QStringList lines = read_list_file(QDir(folder).filePath(name), &problem);
+    if (!problem.isEmpty()) {
+        qCWarning(lcProtection) << QDir(folder).filePath(name) << problem;
+        problems_ << name + QStringLiteral(": ") + problem;
+    }
+    return lines;
+}
+
 QSet<QString> SecurityManager::load_malicious_domains() const
 {
-    return to_set(domain_entries(
-        read_list_file(QDir(folder).filePath(QStringLiteral("malicious_domains.txt")))));
+    return to_set(domain_entries(read_lines(QStringLiteral("malicious_domains.txt"))));
 }
 
 QSet<QString> SecurityManager::load_adblock_rules() const
 {
-    return to_set(rule_entries(
-        read_list_file(QDir(folder).filePath(QStringLiteral("adblock_rules.txt")))));
+    return to_set(rule_entries(read_lines(QStringLiteral("adblock_rules.txt"))));
 }
 
 std::unordered_set<std::string> SecurityManager::host_forms() const

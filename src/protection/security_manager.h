@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <string>
@@ -13,8 +14,10 @@
 // `security` folder of the app data folder and only read afterwards.
 class SecurityManager
 {
-    // Declared first: the loaders below read it while the sets are filled.
+    // Declared first: the loaders below read them while the sets are filled.
     const QString folder;
+    // What the loaders had to leave out, one text per file that names it.
+    mutable QStringList problems_;
 
 public:
     SecurityManager();
@@ -35,12 +38,16 @@ public:
     const QSet<QString> malicious_domains;
     const QSet<QString> adblock_rules;
 
+    // "adblock_rules.txt: only its first 64 MiB of 200 MiB were read", and the like.
+    const QStringList &problems() const { return problems_; }
+
 private:
     const RuleMatcher rule_matcher;
     // Every listed host in the forms it is looked up by.
     const std::unordered_set<std::string> listed_hosts;
 
     std::unordered_set<std::string> host_forms() const;
+    QStringList read_lines(const QString &name) const;
     bool is_listed_host(const QString &url) const;
     bool is_listed_host(const QUrl &url) const;
 };

@@ -7,6 +7,13 @@
 #include <QFileInfo>
 #include <QThread>
 
+namespace {
+
+// Plain lists up to this size together are read at once on the GUI thread.
+constexpr qint64 quick_read_limit = 1024 * 1024;
+
+}  // namespace
+
 SharedFilter &SharedFilter::instance()
 {
     // Owned by the application so that it ends, and waits for its worker,
@@ -23,7 +30,22 @@ SharedFilter::SharedFilter(QObject *parent)
     connect(&settle_, &QTimer::timeout, this, &SharedFilter::reload);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, &settle_, qOverload<>(&QTimer::start));
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, &settle_, qOverload<>(&QTimer::start));
+    const QDir plain(QDir(app_data_folder()).filePath(QStringLiteral("security")));
+    const qint64 plain_size = QFileInfo(plain.filePath(QStringLiteral("malicious_domains.txt"))).size()
+        + QFileInfo(plain.filePath(QStringLiteral("adblock_rules.txt"))).size();
+    if (plain_size <= quick_read_limit)
+        plain_lists_ = std::make_shared<const SecurityManager>();
     reload();
+}
+
+QStringList SharedFilter::problems() const
+{
+    QStringList all = plain_lists_ ? plain_lists_->problems() : QStringList();
+    for (const FilterListStatus &list : lists_) {
+        if (!list.problem.isEmpty())
+            all << QFileInfo(list.path).fileName() + QStringLiteral(": ") + list.problem;
+    }
+    return all;
 }
 
 SharedFilter::~SharedFilter()
@@ -46,16 +68,19 @@ void SharedFilter::start_build()
     const QStringList paths = filter_list_paths();
     const QString cache = filter_cache_path();
     worker_ = QThread::create([this, paths, cache] {
+        auto plain_lists = std::make_shared<const SecurityManager>();
         FilterListSet set = load_filter_lists(paths, cache);
-        QMetaObject::invokeMethod(this, [this, set] { take(set); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, set, plain_lists] { take(set, plain_lists); }, Qt::QueuedConnection);
     });
     connect(worker_, &QThread::finished, worker_, &QObject::deleteLater);
     worker_->start(QThread::LowPriority);
 }
 
-void SharedFilter::take(FilterListSet set)
+void SharedFilter::take(FilterListSet set, std::shared_ptr<const SecurityManager> plain_lists)
 {
     worker_ = nullptr;
+    plain_lists_ = std::move(plain_lists);
     filter_ = std::move(set.filter);
     lists_ = std::move(set.lists);
     watch_lists();
@@ -83,6 +108,11 @@ void SharedFilter::watch_lists()
     }
     for (const FilterListStatus &list : lists_)
         paths << list.path;
+    for (const char *name : {"malicious_domains.txt", "adblock_rules.txt"}) {
+        const QString plain = QDir(app_data_folder()).filePath(QStringLiteral("security/") + QLatin1String(name));
+        if (QFileInfo::exists(plain))
+            paths << plain;
+    }
     if (!paths.isEmpty())
         watcher_.addPaths(paths);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protection/filter_lists.h"
+#include "protection/security_manager.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -10,11 +11,14 @@
 
 class QThread;
 
-// The one compiled filter of the process, shared by every window and
-// profile. It is built (or loaded from its cached form) on a worker thread;
-// until the first one is ready, requests are judged by the plain block
-// lists alone. A change to a list file, or a reload asked for, builds it again
-// while the old one goes on answering.
+// The block lists of the process, shared by every window and profile: the
+// plain lists (dangerous hosts and rule pieces) and the compiled filter of the
+// filter lists. Both are read on a worker thread (the compiled filter loaded
+// from its cached form when the lists are unchanged), except that plain lists
+// small enough to read in a moment are read at once, so the first page is
+// already judged by them. Until the first build ends, requests are judged by
+// the plain lists alone. A change to a list file, or a reload asked for, reads
+// them again while the old ones go on answering.
 class SharedFilter : public QObject
 {
     Q_OBJECT
@@ -25,6 +29,10 @@ public:
 
     // The filter requests are judged by now; empty until the first build ends.
     std::shared_ptr<const CompiledFilter> current() const { return filter_; }
+    // The dangerous hosts and plain rules; empty until first read.
+    std::shared_ptr<const SecurityManager> plain_lists() const { return plain_lists_; }
+    // What had to be left out of any list, each text naming its file.
+    QStringList problems() const;
     const std::vector<FilterListStatus> &lists() const { return lists_; }
     bool is_loading() const { return worker_ != nullptr; }
 
@@ -39,10 +47,11 @@ private:
     ~SharedFilter() override;
 
     void start_build();
-    void take(FilterListSet set);
+    void take(FilterListSet set, std::shared_ptr<const SecurityManager> plain_lists);
     void watch_lists();
 
     std::shared_ptr<const CompiledFilter> filter_;
+    std::shared_ptr<const SecurityManager> plain_lists_;
     std::vector<FilterListStatus> lists_;
     QThread *worker_ = nullptr;
     bool again_ = false;

@@ -45,8 +45,8 @@ Outcome run(Job *job, std::chrono::milliseconds patience)
     loop.exec();
     if (!outcome->finished) {
         outcome->error = QKeychain::OtherError;
-        outcome->error_text = QObject::tr("the keyring did not answer within %n second(s)", nullptr,
-                                          int(std::chrono::duration_cast<std::chrono::seconds>(patience).count()));
+        outcome->error_text = QObject::tr("the keyring did not answer within %1 s")
+                                  .arg(std::chrono::duration_cast<std::chrono::seconds>(patience).count());
     }
     return *outcome;
 }

@@ -103,16 +103,29 @@ private slots:
         QVERIFY(unreadable.adblock_rules.isEmpty());
     }
 
-    void large_files_and_long_lines_are_read()
+    // Large files are read, within limits that keep a damaged one from taking
+    // the machine: a line over 64 KiB is skipped, bytes past 64 MiB are not
+    // read, and each is named among the problems.
+    void large_files_are_read_within_limits()
     {
         QByteArray rules;
         for (int i = 0; i < 200000; ++i)
             rules += "rule" + QByteArray::number(i) + "\n";
-        rules += QByteArray(4 * 1024 * 1024, 'x');
+        rules += QByteArray(4 * 1024 * 1024, 'x') + "\nafter-the-long-line\n";
         write_file(path("adblock_rules.txt"), rules);
+        QByteArray hosts = "first.example\n";
+        hosts += QByteArray(70 * 1024 * 1024 - hosts.size(), '\n');
+        hosts += "past-the-limit.example\n";
+        write_file(path("malicious_domains.txt"), hosts);
         const SecurityManager manager(folder.path());
         QCOMPARE(manager.adblock_rules.size(), 200001);
         QVERIFY(manager.should_block_request(QStringLiteral("https://example.com/rule199999")));
+        QVERIFY(manager.adblock_rules.contains(QStringLiteral("after-the-long-line")));
+        QVERIFY(!manager.is_url_safe(QStringLiteral("https://first.example/")));
+        QVERIFY(manager.is_url_safe(QStringLiteral("https://past-the-limit.example/")));
+        QCOMPARE(manager.problems().size(), 2);
+        QVERIFY(manager.problems().at(0).startsWith(QStringLiteral("malicious_domains.txt: only its first 64 MiB")));
+        QVERIFY(manager.problems().at(1).startsWith(QStringLiteral("adblock_rules.txt: 1 line longer than 64 KiB")));
     }
 
     void addresses_are_judged_data()

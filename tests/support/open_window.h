@@ -15,7 +15,7 @@ namespace testsupport {
 // Stores the home page that new windows and tabs open.
 void store_home_page(const QUrl &address);
 
-// Writes the block lists that windows built afterwards read.
+// Writes the plain block lists, which the first window of the process reads.
 bool write_block_lists(const QByteArray &domains, const QByteArray &rules);
 
 // Loads `address` in a new tab of `window` and gives the title the page set,
