@@ -21,6 +21,7 @@
 #include "settings/settings_stores.h"
 #include "stores/enhanced_bookmarks_manager.h"
 #include "stores/enhanced_history_manager.h"
+#include "stores/history_recorder.h"
 #include "stores/enhanced_password_manager.h"
 #include "tools/ai_assistant.h"
 #include "tools/performance_monitor.h"
@@ -95,7 +96,9 @@ TarnelBrowser::TarnelBrowser(bool private_flag, const WindowState *restored)
     connect(&SharedFilter::instance(), &SharedFilter::lists_changed, this, &TarnelBrowser::report_list_problems);
     report_list_problems();
     if (!history_manager->is_usable())
-        report_history_problem();
+        report_history_problem(history_state_text());
+    if (!private_mode)
+        connect(&HistoryRecorder::instance(), &HistoryRecorder::problem, this, &TarnelBrowser::report_history_problem);
     if (!QDir(web_cache_folder()).exists())
         status_bar->showMessage(
             tr("The web cache folder %1 could not be created; pages are cached in memory only.")

@@ -227,7 +227,8 @@ private:
     void take_downloads_of(QWebEngineProfile *profile);
     bool shows_page(QWebEnginePage *page) const;
     void record_visit(const QString &url, const QString &title);
-    void report_history_problem();
+    void report_history_problem(const QString &text);
+    QString history_state_text();
 
     bool history_problem_reported = false;
     bool shown_before = false;

@@ -1,6 +1,7 @@
 #include "protection/privacy_manager.h"
 
 #include "stores/enhanced_history_manager.h"
+#include "stores/history_recorder.h"
 
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -19,6 +20,8 @@ bool PrivacyManager::clear_browsing_data(bool clear_history, bool clear_cookies,
 {
     bool history_cleared = true;
     if (clear_history) {
+        // Visits still on their way to the file must not land after the clearing.
+        HistoryRecorder::instance().flush();
         EnhancedHistoryManager history;
         history_cleared = history.clear_history();
         if (!history_cleared && problem)

@@ -36,11 +36,29 @@ EnhancedHistoryManager::EnhancedHistoryManager(const QString &path)
     db.setDatabaseName(db_path);
     // Another window's or process's connection may hold the file briefly.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        fail(QStringLiteral("open"), db.lastError().text());
-        return;
+    ready_for_writing();
+}
+
+bool EnhancedHistoryManager::open()
+{
+    QSqlDatabase db = connection();
+    if (db.isOpen())
+        return true;
+    if (!db.open())
+        return fail(QStringLiteral("open"), db.lastError());
+    return true;
+}
+
+bool EnhancedHistoryManager::ready_for_writing()
+{
+    if (!open())
+        return false;
+    if (!tables_ready) {
+        tables_ready = create_tables();
+        if (tables_ready && wants_write_ahead_log)
+            prefer_write_ahead_log();
     }
-    usable = create_tables();
+    return tables_ready;
 }
 
 EnhancedHistoryManager::~EnhancedHistoryManager()
@@ -54,9 +72,31 @@ QSqlDatabase EnhancedHistoryManager::connection() const
     return QSqlDatabase::database(connection_name, false);
 }
 
+void EnhancedHistoryManager::prefer_write_ahead_log()
+{
+    wants_write_ahead_log = true;
+    // Only a file that is this history's own is changed.
+    if (!tables_ready)
+        return;
+    QSqlQuery query(connection());
+    // In this mode a normal sync keeps the file whole after a crash.
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        qCWarning(lcStores) << "history database" << db_path << "keeps its journal:" << query.lastError().text();
+}
+
 bool EnhancedHistoryManager::is_usable() const
 {
-    return usable;
+    return tables_ready;
+}
+
+bool EnhancedHistoryManager::is_readable()
+{
+    if (!open())
+        return false;
+    QSqlQuery query(connection());
+    return prepare(query, QStringLiteral("SELECT url, title, visit_time, visit_count FROM history LIMIT 1"),
+                   "reading the history")
+        && run(query, "reading the history");
 }
 
 QString EnhancedHistoryManager::last_error() const
@@ -64,18 +104,41 @@ QString EnhancedHistoryManager::last_error() const
     return error;
 }
 
-bool EnhancedHistoryManager::fail(const QString &what, const QString &reason)
+bool EnhancedHistoryManager::fail(const QString &what, const QSqlError &reason)
 {
-    error = reason;
-    qCWarning(lcStores) << "history database" << db_path << what << "failed:" << reason;
+    error = reason.text();
+    // SQLite's primary result code is the low byte of an extended one.
+    switch (reason.nativeErrorCode().toInt() & 0xFF) {
+    case 5:  // SQLITE_BUSY
+    case 6:  // SQLITE_LOCKED
+        problem = Problem::busy;
+        break;
+    case 8:  // SQLITE_READONLY
+        problem = Problem::read_only;
+        break;
+    default:
+        problem = Problem::other;
+    }
+    qCWarning(lcStores) << "history database" << db_path << what << "failed:" << error;
     return false;
+}
+
+// A statement SQLite refuses (a column missing from an older file) says so
+// here, rather than as a count of values that do not fit it.
+bool EnhancedHistoryManager::prepare(QSqlQuery &query, const QString &statement, const char *what)
+{
+    if (query.prepare(statement))
+        return true;
+    return fail(QLatin1String(what), query.lastError());
 }
 
 bool EnhancedHistoryManager::run(QSqlQuery &query, const char *what)
 {
-    if (query.exec())
+    if (query.exec()) {
+        problem = Problem::none;
         return true;
-    return fail(QLatin1String(what), query.lastError().text());
+    }
+    return fail(QLatin1String(what), query.lastError());
 }
 
 bool EnhancedHistoryManager::create_tables()
@@ -97,57 +160,77 @@ bool EnhancedHistoryManager::create_tables()
         "title TEXT NOT NULL, "
         "visit_count INTEGER DEFAULT 1, "
         "last_visit TIMESTAMP DEFAULT CURRENT_TIMESTAMP)",
-        "CREATE INDEX IF NOT EXISTS history_url ON history(url)",
     };
     for (const char *statement : statements) {
         if (!query.exec(QLatin1String(statement)))
-            return fail(QStringLiteral("creating the tables"), query.lastError().text());
+            return fail(QStringLiteral("creating the tables"), query.lastError());
     }
+    // A table of another shape is not this history's: it is left as it is.
+    if (!query.exec(QStringLiteral("PRAGMA table_info(history)")))
+        return fail(QStringLiteral("reading the table's columns"), query.lastError());
+    QStringList missing{QStringLiteral("url"), QStringLiteral("title"), QStringLiteral("visit_time"),
+                        QStringLiteral("visit_count")};
+    while (query.next())
+        missing.removeAll(query.value(1).toString());
+    if (!missing.isEmpty()) {
+        error = QStringLiteral("the history table has no column %1").arg(missing.join(QStringLiteral(", ")));
+        problem = Problem::other;
+        qCWarning(lcStores) << "history database" << db_path << error;
+        return false;
+    }
+    if (!query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS history_url ON history(url)")))
+        return fail(QStringLiteral("creating the index"), query.lastError());
     return true;
 }
 
 bool EnhancedHistoryManager::add_to_history(const QString &url, const QString &title)
 {
-    if (!usable)
+    if (!ready_for_writing())
         return false;
     QSqlDatabase db = connection();
     if (!db.transaction())
-        return fail(QStringLiteral("recording a visit"), db.lastError().text());
+        return fail(QStringLiteral("recording a visit"), db.lastError());
     const auto record = [&]() -> bool {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT id, visit_count FROM history WHERE url = ? "
-                                     "ORDER BY visit_time DESC LIMIT 1"));
+        if (!prepare(query, QStringLiteral("SELECT id, visit_count FROM history WHERE url = ? "
+                                           "ORDER BY visit_time DESC LIMIT 1"), "reading a visit"))
+            return false;
         query.addBindValue(url);
         if (!run(query, "reading a visit"))
             return false;
         if (query.next()) {
             const qint64 id = query.value(0).toLongLong();
             const int count = query.value(1).toInt();
-            query.prepare(QStringLiteral("UPDATE history SET visit_time = CURRENT_TIMESTAMP, "
-                                         "visit_count = ? WHERE id = ?"));
+            if (!prepare(query, QStringLiteral("UPDATE history SET visit_time = CURRENT_TIMESTAMP, "
+                                         "visit_count = ? WHERE id = ?"), "writing a visit"))
+                return false;
             query.addBindValue(count + 1);
             query.addBindValue(id);
         } else {
-            query.prepare(QStringLiteral("INSERT INTO history (url, title) VALUES (?, ?)"));
+            if (!prepare(query, QStringLiteral("INSERT INTO history (url, title) VALUES (?, ?)"), "writing a visit"))
+                return false;
             query.addBindValue(url);
             query.addBindValue(title);
         }
         if (!run(query, "writing a visit"))
             return false;
 
-        query.prepare(QStringLiteral("SELECT id, visit_count FROM frequent_sites WHERE url = ?"));
+        if (!prepare(query, QStringLiteral("SELECT id, visit_count FROM frequent_sites WHERE url = ?"), "reading a frequent site"))
+            return false;
         query.addBindValue(url);
         if (!run(query, "reading a frequent site"))
             return false;
         if (query.next()) {
             const int count = query.value(1).toInt();
-            query.prepare(QStringLiteral("UPDATE frequent_sites SET visit_count = ?, "
-                                         "last_visit = CURRENT_TIMESTAMP WHERE url = ?"));
+            if (!prepare(query, QStringLiteral("UPDATE frequent_sites SET visit_count = ?, "
+                                         "last_visit = CURRENT_TIMESTAMP WHERE url = ?"), "writing a visit"))
+                return false;
             query.addBindValue(count + 1);
             query.addBindValue(url);
         } else {
-            query.prepare(QStringLiteral("INSERT INTO frequent_sites (url, title, visit_count) "
-                                         "VALUES (?, ?, 1)"));
+            if (!prepare(query, QStringLiteral("INSERT INTO frequent_sites (url, title, visit_count) "
+                                         "VALUES (?, ?, 1)"), "writing a visit"))
+                return false;
             query.addBindValue(url);
             query.addBindValue(title);
         }
@@ -159,7 +242,7 @@ bool EnhancedHistoryManager::add_to_history(const QString &url, const QString &t
         return false;
     }
     if (!db.commit()) {
-        fail(QStringLiteral("committing a visit"), db.lastError().text());
+        fail(QStringLiteral("committing a visit"), db.lastError());
         db.rollback();
         return false;
     }
@@ -171,10 +254,15 @@ std::optional<std::vector<Row>> EnhancedHistoryManager::select(const char *what,
                                                               const QVariantList &values,
                                                               Row (*make_row)(const QSqlQuery &))
 {
-    if (!usable)
+    // Reading needs no tables of this manager's making: a file that could
+    // not take them, or a write, is still read.
+    if (!open())
         return std::nullopt;
+    if (!tables_ready)
+        tables_ready = create_tables();
     QSqlQuery query(connection());
-    query.prepare(statement);
+    if (!prepare(query, statement, what))
+        return std::nullopt;
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!run(query, what))
@@ -230,13 +318,15 @@ bool EnhancedHistoryManager::clear_history(const QString &timeframe)
         {QStringLiteral("last_week"), QStringLiteral("-7 days")},
         {QStringLiteral("last_month"), QStringLiteral("-30 days")},
     };
-    if (!usable)
+    if (!ready_for_writing())
         return false;
     QSqlQuery query(connection());
     if (timeframe.isEmpty()) {
-        query.prepare(QStringLiteral("DELETE FROM history"));
+        if (!prepare(query, QStringLiteral("DELETE FROM history"), "clearing the history"))
+            return false;
     } else if (modifiers.contains(timeframe)) {
-        query.prepare(QStringLiteral("DELETE FROM history WHERE visit_time > datetime('now', ?)"));
+        if (!prepare(query, QStringLiteral("DELETE FROM history WHERE visit_time > datetime('now', ?)"), "clearing the history"))
+            return false;
         query.addBindValue(modifiers.value(timeframe));
     } else {
         return true;  // an unknown timeframe deletes nothing

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QSqlDatabase;
+class QSqlError;
 class QSqlQuery;
 
 // The browsing history in an SQLite file: one row per address in `history`,
@@ -16,8 +17,11 @@ class QSqlQuery;
 // a caller reaches SQLite as a bound parameter.
 //
 // A file that cannot be used (not a database, unreadable, read-only, locked
-// for too long) is never deleted or replaced: the manager stays usable as an
-// object, its operations fail, and `last_error` says why.
+// for too long) is never deleted, replaced or altered: the manager stays
+// usable as an object, each operation that cannot be done fails, and
+// `last_error` says why. What can be done is decided per operation: a file
+// that cannot take writes (or the index this manager adds) is still read, and
+// a file locked for a while is used again once the lock is gone.
 class EnhancedHistoryManager
 {
 public:
@@ -29,6 +33,9 @@ public:
     EnhancedHistoryManager &operator=(const EnhancedHistoryManager &) = delete;
 
     bool create_tables();
+    // Write-ahead logging, so that readers never wait for the writer; a file
+    // that cannot take it stays as it is.
+    void prefer_write_ahead_log();
     // Records one visit of both tables in a single transaction.
     bool add_to_history(const QString &url, const QString &title);
     std::optional<std::vector<HistoryVisit>> get_history(int limit = 100);
@@ -39,21 +46,32 @@ public:
     // "last_week" or "last_month", the rows visited since; other text, none.
     bool clear_history(const QString &timeframe = QString());
 
-    // False when the file could not be opened or given its tables.
+    // Whether the file, as last tried, takes visits; whether it can be read.
     bool is_usable() const;
+    bool is_readable();
     QString last_error() const;
+    // What kept the last failed operation from working.
+    enum class Problem { none, busy, read_only, other };
+    Problem last_problem() const { return problem; }
 
     const QString db_path;
 
 private:
     QSqlDatabase connection() const;
+    // Opens the file and gives it its tables, unless done already; false,
+    // with the reason, when that cannot be done now.
+    bool ready_for_writing();
+    bool open();
+    bool prepare(QSqlQuery &query, const QString &statement, const char *what);
     bool run(QSqlQuery &query, const char *what);
     template <typename Row>
     std::optional<std::vector<Row>> select(const char *what, const QString &statement,
                                            const QVariantList &values, Row (*make_row)(const QSqlQuery &));
-    bool fail(const QString &what, const QString &reason);
+    bool fail(const QString &what, const QSqlError &reason);
 
     const QString connection_name;
-    bool usable = false;
+    bool tables_ready = false;
+    bool wants_write_ahead_log = false;
     QString error;
+    Problem problem = Problem::none;
 };

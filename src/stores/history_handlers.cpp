@@ -2,6 +2,7 @@
 #include "app/tarnel_browser.h"
 
 #include "stores/enhanced_history_manager.h"
+#include "stores/history_recorder.h"
 #include "stores/history_texts.h"
 #include "stores/history_window.h"
 #include "stores/suggestion_index.h"
@@ -56,6 +57,8 @@ void TarnelBrowser::clear_history_dialog(QDialog *history_window)
                                               QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
+    // Visits still on their way to the file must not land after the clearing.
+    HistoryRecorder::instance().flush();
     if (!history_manager->clear_history()) {
         QMessageBox::warning(this, QStringLiteral("Clear History"),
                              history_unavailable_text(history_manager->last_error()));
@@ -66,20 +69,34 @@ void TarnelBrowser::clear_history_dialog(QDialog *history_window)
     QMessageBox::information(this, QStringLiteral("Success"), QStringLiteral("Browsing history cleared!"));
 }
 
+// The file is written on the recorder's thread; a page load never waits on it.
 void TarnelBrowser::record_visit(const QString &url, const QString &title)
 {
-    if (history_manager->add_to_history(url, title)) {
-        shared_suggestions().add_visit(url, title, QDateTime::currentDateTimeUtc());
-        return;
+    HistoryRecorder::instance().record(url, title);
+    shared_suggestions().add_visit(url, title, QDateTime::currentDateTimeUtc());
+}
+
+// What the window's own look at the file found when it opened.
+QString TarnelBrowser::history_state_text()
+{
+    switch (history_manager->last_problem()) {
+    case EnhancedHistoryManager::Problem::read_only:
+        if (history_manager->is_readable())
+            return history_read_only_text();
+        break;
+    case EnhancedHistoryManager::Problem::busy:
+        return history_locked_text(history_manager->last_error());
+    default:
+        break;
     }
-    report_history_problem();
+    return history_unavailable_text(history_manager->last_error());
 }
 
 // Once per window: a history that does not work must not nag at every page.
-void TarnelBrowser::report_history_problem()
+void TarnelBrowser::report_history_problem(const QString &text)
 {
     if (history_problem_reported)
         return;
     history_problem_reported = true;
-    status_bar->showMessage(history_unavailable_text(history_manager->last_error()));
+    status_bar->showMessage(text);
 }

@@ -16,3 +16,13 @@ QString history_unavailable_text(const QString &reason)
 {
     return QStringLiteral("History is unavailable: %1").arg(reason);
 }
+
+QString history_read_only_text()
+{
+    return QStringLiteral("History is read-only: new visits are not saved");
+}
+
+QString history_locked_text(const QString &reason)
+{
+    return QStringLiteral("History is busy (%1): visits are kept and saved once it is free").arg(reason);
+}

@@ -9,3 +9,6 @@ QString visit_item_text(const HistoryVisit &visit);
 QString match_item_text(const HistoryMatch &match);
 
 QString history_unavailable_text(const QString &reason);
+// "History is read-only: new visits are not saved"
+QString history_read_only_text();
+QString history_locked_text(const QString &reason);

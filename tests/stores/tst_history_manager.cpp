@@ -296,6 +296,73 @@ private slots:
         QCOMPARE(testsupport::read_file(path), before);
     }
 
+    // An older file: its tables without the index, made read-only. Its rows
+    // are listed; visits are refused as read-only; nothing of it changes.
+    void a_read_only_file_without_the_index_is_read()
+    {
+        {
+            RawConnection raw(path);
+            raw.exec(QStringLiteral("CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL, "
+                                    "title TEXT NOT NULL, visit_time TIMESTAMP DEFAULT CURRENT_TIMESTAMP, "
+                                    "visit_count INTEGER DEFAULT 1)"));
+            raw.exec(QStringLiteral("CREATE TABLE frequent_sites (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                    "url TEXT NOT NULL UNIQUE, title TEXT NOT NULL, visit_count INTEGER DEFAULT 1, "
+                                    "last_visit TIMESTAMP DEFAULT CURRENT_TIMESTAMP)"));
+            raw.exec(QStringLiteral("INSERT INTO history (url, title) VALUES ('http://old/', 'Old')"));
+            raw.close();
+        }
+        const QByteArray before = testsupport::read_file(path);
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0)
+            QSKIP("this file system cannot make a file read-only for this user");
+        EnhancedHistoryManager manager(path);
+        const auto rows = manager.get_history();
+        const bool readable = manager.is_readable();
+        const bool added = manager.add_to_history(QStringLiteral("http://new/"), QStringLiteral("New"));
+        const auto problem = manager.last_problem();
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), std::size_t(1));
+        QCOMPARE(rows->front().title, QStringLiteral("Old"));
+        QVERIFY(readable);
+        QVERIFY(!added);
+        QCOMPARE(problem, EnhancedHistoryManager::Problem::read_only);
+        QCOMPARE(testsupport::read_file(path), before);
+    }
+
+    void a_missing_column_is_named_and_the_file_left_alone()
+    {
+        {
+            RawConnection raw(path);
+            raw.exec(QStringLiteral("CREATE TABLE history (id INTEGER PRIMARY KEY, url TEXT, title TEXT, visit_time TEXT)"));
+            raw.exec(QStringLiteral("INSERT INTO history (url, title) VALUES ('http://old/', 'Old')"));
+            raw.close();
+        }
+        EnhancedHistoryManager manager(path);
+        QVERIFY(!manager.get_history());
+        QVERIFY2(manager.last_error().contains(QLatin1String("visit_count")), qPrintable(manager.last_error()));
+        QVERIFY(!manager.last_error().contains(QLatin1String("Parameter count")));
+        QVERIFY(!manager.add_to_history(QStringLiteral("http://x/"), QStringLiteral("x")));
+        RawConnection raw(path);
+        QCOMPARE(raw.column(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'history_url'")), QStringList());
+        raw.close();
+    }
+
+    // Locked while the manager opens, the file is used once the lock is gone.
+    void a_lock_at_opening_does_not_last()
+    {
+        { EnhancedHistoryManager made(path); }
+        RawConnection raw(path);
+        raw.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        EnhancedHistoryManager manager(path);
+        QVERIFY(!manager.is_usable());
+        QCOMPARE(manager.last_problem(), EnhancedHistoryManager::Problem::busy);
+        raw.exec(QStringLiteral("ROLLBACK"));
+        QVERIFY(manager.add_to_history(QStringLiteral("http://x/"), QStringLiteral("x")));
+        QVERIFY(manager.is_usable());
+        raw.close();
+    }
+
     void a_lock_held_too_long_fails_the_write()
     {
         EnhancedHistoryManager manager(path);

@@ -10,6 +10,8 @@
 #include "support/test_server.h"
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -221,6 +223,36 @@ private slots:
         window->show_history();
         QCOMPARE(window->tab_widget->count(), tabs);
         QCOMPARE(window->current_web_view()->title(), QStringLiteral("Home"));
+    }
+
+    // Another program holds the file locked while the window starts: the
+    // status bar says history is busy, and once the lock is gone the
+    // window's visits are recorded after all.
+    void a_lock_at_the_start_does_not_stop_recording()
+    {
+        const QString path = QDir(app_data_folder()).filePath(QStringLiteral("browser_history.db"));
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        locker.setDatabaseName(path);
+        QVERIFY(locker.open());
+        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        {
+            OpenWindow window;
+            // At the start, or when the home page's visit meets the lock.
+            QTRY_VERIFY_WITH_TIMEOUT(window->statusBar()->currentMessage().startsWith(QLatin1String("History is busy")),
+                                     30000);
+            QVERIFY(QSqlQuery(locker).exec(QStringLiteral("ROLLBACK")));
+            QCOMPARE(testsupport::title_in_new_tab(window.get(), server.titled(QStringLiteral("AfterTheLock"))),
+                     QStringLiteral("AfterTheLock"));
+        }
+        const auto recorded = [&locker] {
+            QSqlQuery query(locker);
+            query.exec(QStringLiteral("SELECT count(*) FROM history WHERE title = 'AfterTheLock'"));
+            return query.next() ? query.value(0).toInt() : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(recorded(), 1, 30000);
+        locker.close();
+        locker = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
     }
 
     void an_unusable_file_leaves_the_browser_working()
