@@ -1,6 +1,10 @@
 // Recording a visit and searching, at 1,000 and at 100,000 stored addresses:
-// a visit must cost about the same however long the history has grown.
+// a visit must cost about the same however long the history has grown. And
+// what a window's GUI thread pays per visit, each visit timed alone (median
+// and 99th percentile): writing it itself, as windows once did, against
+// handing it to the recorder's thread, as they do now.
 #include "stores/enhanced_history_manager.h"
+#include "stores/history_recorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +14,11 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -82,10 +90,46 @@ void BM_SearchHistory(benchmark::State &state)
     }
 }
 
+// Each visit timed alone, a page load's worth apart: the recorder's thread
+// gets its turn between them, as it does between page loads.
+template <typename Record>
+void time_each_visit(benchmark::State &state, Record record)
+{
+    std::vector<double> microseconds;
+    int fresh = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 300; ++i) {
+            const QString url = QStringLiteral("https://gui.example.com/%1").arg(fresh++);
+            const auto start = std::chrono::steady_clock::now();
+            record(url);
+            microseconds.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    std::sort(microseconds.begin(), microseconds.end());
+    state.counters["median_us"] = microseconds[microseconds.size() / 2];
+    state.counters["p99_us"] = microseconds[microseconds.size() * 99 / 100];
+}
+
+void BM_GuiThread_WritingItself(benchmark::State &state)
+{
+    EnhancedHistoryManager manager(history_file(int(state.range(0))));
+    time_each_visit(state, [&manager](const QString &url) { manager.add_to_history(url, QStringLiteral("t")); });
+}
+
+void BM_GuiThread_HandingToRecorder(benchmark::State &state)
+{
+    HistoryRecorder recorder(history_file(int(state.range(0))));
+    time_each_visit(state, [&recorder](const QString &url) { recorder.record(url, QStringLiteral("t")); });
+    recorder.flush();
+}
+
 }  // namespace
 
 BENCHMARK(BM_AddKnownAddress)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddNewAddress)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuiThread_WritingItself)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuiThread_HandingToRecorder)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchHistory)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
