@@ -192,6 +192,10 @@ void TarnelBrowser::showEvent(QShowEvent *event)
 
 void TarnelBrowser::closeEvent(QCloseEvent *event)
 {
+    if (!settle_running_downloads()) {
+        event->ignore();
+        return;
+    }
     if (!private_mode)
         SessionKeeper::instance().window_closing(this);
     save_settings();

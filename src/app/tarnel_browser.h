@@ -199,6 +199,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Asks what becomes of the window's running downloads; false to stay open.
+    bool settle_running_downloads();
+    DownloadManager *other_download_list() const;
 
 private:
     QWebEngineProfile *profile_for_new_tab(bool private_flag);

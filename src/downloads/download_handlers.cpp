@@ -7,9 +7,11 @@
 #include "downloads/download_router.h"
 #include "downloads/download_rules.h"
 #include "downloads/reserved_targets.h"
+#include "downloads/running_downloads.h"
 #include "settings/data_locations.h"
 #include "settings/settings_stores.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -142,4 +144,41 @@ void TarnelBrowser::update_download_indicator()
 void TarnelBrowser::show_downloads()
 {
     download_manager->show();
+}
+
+bool TarnelBrowser::settle_running_downloads()
+{
+    const int running = download_manager->running_count();
+    if (running == 0)
+        return true;
+    // A private window's downloads end with its profile: they cannot be kept.
+    switch (ask_about_running_downloads(this, running, !private_mode)) {
+    case RunningDownloads::stay:
+        return false;
+    case RunningDownloads::cancel:
+        download_manager->cancel_running();
+        return true;
+    case RunningDownloads::keep:
+        break;
+    }
+    DownloadManager *heir = other_download_list();
+    if (!heir) {
+        // The last window: its list stays open, and the browser with it.
+        heir = new DownloadManager(nullptr);
+        heir->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    heir->adopt_running(*download_manager);
+    heir->show();
+    heir->raise();
+    return true;
+}
+
+DownloadManager *TarnelBrowser::other_download_list() const
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<TarnelBrowser *>(widget);
+        if (window && window != this && !window->private_mode && window->isVisible())
+            return window->download_manager;
+    }
+    return nullptr;
 }

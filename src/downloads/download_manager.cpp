@@ -2,8 +2,11 @@
 
 #include "app/screen_fit.h"
 #include "downloads/download_rules.h"
+#include "downloads/reserved_targets.h"
+#include "downloads/running_downloads.h"
 #include "settings/data_locations.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -203,7 +206,62 @@ void DownloadManager::pause_resume_download()
 
 void DownloadManager::cancel_download()
 {
-    const DownloadEntryPtr entry = current_entry();
+    cancel_entry(current_entry());
+}
+
+DownloadManager::~DownloadManager()
+{
+    cancel_running();
+}
+
+void DownloadManager::cancel_running()
+{
+    for (const DownloadEntryPtr &entry : downloads) {
+        if (is_running(entry->download_info))
+            cancel_entry(entry);
+    }
+}
+
+void DownloadManager::adopt_running(DownloadManager &from)
+{
+    for (const DownloadEntryPtr &entry : from.downloads) {
+        if (!is_running(entry->download_info) || !entry->transfer)
+            continue;
+        QWebEngineDownloadItem *item = entry->transfer;
+        // The old window's handlers let go of the transfer; this list's take it.
+        QObject::disconnect(item, nullptr, from.parentWidget(), nullptr);
+        const DownloadEntryPtr moved = add_download(entry->download_info.path, entry->download_info.url,
+                                                    entry->download_info.started_at);
+        moved->transfer = item;
+        update_download(moved, item->receivedBytes(), item->totalBytes());
+        connect(item, &QWebEngineDownloadItem::downloadProgress, this,
+                [this, moved](qint64 received, qint64 total) { update_download(moved, received, total); });
+        connect(item, &QWebEngineDownloadItem::finished, this, [this, item, moved] {
+            reserved_targets::release(moved->download_info.path);
+            finish_download(moved, item->state() == QWebEngineDownloadItem::DownloadCompleted);
+        });
+        // Left behind in the old list as handed over, not as running.
+        entry->download_info.canceled = true;
+        entry->transfer = nullptr;
+    }
+}
+
+void DownloadManager::closeEvent(QCloseEvent *event)
+{
+    if (parentWidget() || running_count() == 0) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    if (ask_about_running_downloads(this, running_count(), false) == RunningDownloads::stay) {
+        event->ignore();
+        return;
+    }
+    cancel_running();
+    QDialog::closeEvent(event);
+}
+
+void DownloadManager::cancel_entry(const DownloadEntryPtr &entry)
+{
     if (!entry || entry->download_info.finished)
         return;
     entry->download_info.canceled = true;

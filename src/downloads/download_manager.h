@@ -21,6 +21,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     explicit DownloadManager(QWidget *parent, Clock clock = &QDateTime::currentDateTime);
+    // Cancels what still runs: no partial file outlives its list.
+    ~DownloadManager() override;
 
     DownloadEntryPtr add_download(const QString &path, const QString &url,
                                   const QDateTime &started_at = QDateTime());
@@ -29,6 +31,11 @@ public:
 
     void pause_resume_download();
     void cancel_download();
+    // Cancels every running download; the engine removes what it had written.
+    void cancel_running();
+    // Takes over the running downloads of `from`, rows and transfers, so
+    // that they outlive `from`'s window.
+    void adopt_running(DownloadManager &from);
     void open_file();
     void open_download_folder();
     void clear_completed();
@@ -57,9 +64,12 @@ protected:
     // The list is built with its window; it takes its place over that window
     // when it is first shown, wherever the window is by then.
     void showEvent(QShowEvent *event) override;
+    // A list that outlives its window asks before its downloads are dropped.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     DownloadEntryPtr current_entry() const;
+    void cancel_entry(const DownloadEntryPtr &entry);
     void store_record(const DownloadEntry &entry) const;
     void paint_row(const DownloadEntry &entry, const QColor &colour) const;
     void remove_entries(const std::function<bool(const DownloadEntry &)> &which);

@@ -8,6 +8,7 @@
 #include "support/test_main.h"
 #include "support/test_server.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,6 +41,27 @@ QString in_downloads(const QString &name)
 void set_setting(const QString &key, const QVariant &value)
 {
     stores::open(stores::settings)->setValue(key, value);
+}
+
+// Clicks the button of that text in the next "Downloads in Progress" box.
+void answer_running_downloads(const QString &button, QString *asked)
+{
+    testsupport::when_modal_shows("QMessageBox", [button, asked](QWidget *dialog) {
+        auto *box = static_cast<QMessageBox *>(dialog);
+        *asked = box->text();
+        for (QAbstractButton *choice : box->buttons()) {
+            if (choice->text() == button) {
+                choice->click();
+                return;
+            }
+        }
+        box->reject();
+    });
+}
+
+QStringList download_folder_files()
+{
+    return QDir(download_folder()).entryList(QDir::Files);
 }
 
 }  // namespace
@@ -236,6 +258,65 @@ private slots:
         QVERIFY(!entry->transfer->isPaused());
         QVERIFY(wait_finished(entry));
         QCOMPARE(testsupport::read_file(entry->download_info.path), expected_body(3000000));
+    }
+
+    // Closing a window asks about its running downloads: kept ones go on in
+    // another window's list, canceled ones leave nothing in the folder.
+    void closing_a_window_keeps_or_cancels_its_downloads()
+    {
+        OpenWindow other;
+        QString asked;
+        {
+            OpenWindow window;
+            const auto kept = start(window.get(), download_url(QStringLiteral("kept.bin"), 3000000, 200));
+            QVERIFY(kept);
+            QTRY_VERIFY_WITH_TIMEOUT(kept->download_info.received > 0, 30000);
+            answer_running_downloads(QStringLiteral("Keep Downloading"), &asked);
+            window.close_and_wait();
+        }
+        QCOMPARE(asked, QStringLiteral("1 download is in progress."));
+        QCOMPARE(other->download_manager->downloads.size(), 1);
+        const DownloadEntryPtr moved = other->download_manager->downloads.first();
+        QVERIFY(wait_finished(moved));
+        QCOMPARE(moved->row->text(4), QStringLiteral("Completed"));
+        QCOMPARE(testsupport::read_file(in_downloads(QStringLiteral("kept.bin"))), expected_body(3000000));
+
+        {
+            OpenWindow window;
+            const auto canceled = start(window.get(), download_url(QStringLiteral("canceled.bin"), 20000000, 100));
+            QVERIFY(canceled);
+            QTRY_VERIFY_WITH_TIMEOUT(canceled->download_info.received > 0, 30000);
+            answer_running_downloads(QStringLiteral("Cancel Them"), &asked);
+            window.close_and_wait();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(download_folder_files(), QStringList{"kept.bin"}, 30000);
+    }
+
+    // The last window closed with a download kept: its list stays open (and
+    // the browser with it) until the download ends.
+    void the_last_window_leaves_its_list_for_kept_downloads()
+    {
+        QString asked;
+        {
+            OpenWindow window;
+            const auto entry = start(window.get(), download_url(QStringLiteral("last.bin"), 3000000, 200));
+            QVERIFY(entry);
+            QTRY_VERIFY_WITH_TIMEOUT(entry->download_info.received > 0, 30000);
+            answer_running_downloads(QStringLiteral("Keep Downloading"), &asked);
+            window.close_and_wait();
+        }
+        DownloadManager *list = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *candidate = qobject_cast<DownloadManager *>(widget); candidate && candidate->isVisible())
+                list = candidate;
+        }
+        QVERIFY(list);
+        QCOMPARE(list->downloads.size(), 1);
+        QVERIFY(wait_finished(list->downloads.first()));
+        QCOMPARE(testsupport::read_file(in_downloads(QStringLiteral("last.bin"))), expected_body(3000000));
+        QPointer<DownloadManager> closing(list);
+        list->close();
+        QTRY_VERIFY(!closing);
     }
 
     void each_window_takes_its_own_downloads()
