@@ -148,7 +148,7 @@ void TarnelBrowser::show_downloads()
 
 bool TarnelBrowser::settle_running_downloads()
 {
-    const int running = download_manager->running_count();
+    const int running = download_manager->transferring_count();
     if (running == 0)
         return true;
     // A private window's downloads end with its profile: they cannot be kept.

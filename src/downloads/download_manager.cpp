@@ -248,11 +248,11 @@ void DownloadManager::adopt_running(DownloadManager &from)
 
 void DownloadManager::closeEvent(QCloseEvent *event)
 {
-    if (parentWidget() || running_count() == 0) {
+    if (parentWidget() || transferring_count() == 0) {
         QDialog::closeEvent(event);
         return;
     }
-    if (ask_about_running_downloads(this, running_count(), false) == RunningDownloads::stay) {
+    if (ask_about_running_downloads(this, transferring_count(), false) == RunningDownloads::stay) {
         event->ignore();
         return;
     }
@@ -323,6 +323,13 @@ void DownloadManager::update_button_states()
     pause_btn->setEnabled(is_running(info));
     cancel_btn->setEnabled(is_running(info));
     pause_btn->setText(info.paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+}
+
+int DownloadManager::transferring_count() const
+{
+    return int(std::count_if(downloads.begin(), downloads.end(), [](const DownloadEntryPtr &entry) {
+        return is_running(entry->download_info) && entry->transfer;
+    }));
 }
 
 int DownloadManager::running_count() const

@@ -44,6 +44,8 @@ public:
     void update_overall_progress();
     // Listed downloads that are still running.
     int running_count() const;
+    // Running downloads whose transfer is still there to cancel or keep.
+    int transferring_count() const;
 
     QList<DownloadEntryPtr> downloads;
     QTreeWidget *const downloads_list;

@@ -95,6 +95,18 @@ class DownloadsTest : public QObject
         return window->download_manager->downloads.last();
     }
 
+    // Closes a new window while its download of `name` runs, answering the
+    // question about it with `button`; what the question said goes to `asked`.
+    void close_while_downloading(const QString &name, int size, int delay_ms, const QString &button, QString *asked)
+    {
+        OpenWindow window;
+        const auto entry = start(window.get(), download_url(name, size, delay_ms));
+        QVERIFY(entry);
+        QTRY_VERIFY_WITH_TIMEOUT(entry->download_info.received > 0, 30000);
+        answer_running_downloads(button, asked);
+        window.close_and_wait();
+    }
+
     static bool wait_finished(const DownloadEntryPtr &entry)
     {
         return entry && QTest::qWaitFor([&] { return entry->download_info.finished; }, 60000);
@@ -266,14 +278,7 @@ private slots:
     {
         OpenWindow other;
         QString asked;
-        {
-            OpenWindow window;
-            const auto kept = start(window.get(), download_url(QStringLiteral("kept.bin"), 3000000, 200));
-            QVERIFY(kept);
-            QTRY_VERIFY_WITH_TIMEOUT(kept->download_info.received > 0, 30000);
-            answer_running_downloads(QStringLiteral("Keep Downloading"), &asked);
-            window.close_and_wait();
-        }
+        close_while_downloading(QStringLiteral("kept.bin"), 3000000, 200, QStringLiteral("Keep Downloading"), &asked);
         QCOMPARE(asked, QStringLiteral("1 download is in progress."));
         QCOMPARE(other->download_manager->downloads.size(), 1);
         const DownloadEntryPtr moved = other->download_manager->downloads.first();
@@ -281,14 +286,7 @@ private slots:
         QCOMPARE(moved->row->text(4), QStringLiteral("Completed"));
         QCOMPARE(testsupport::read_file(in_downloads(QStringLiteral("kept.bin"))), expected_body(3000000));
 
-        {
-            OpenWindow window;
-            const auto canceled = start(window.get(), download_url(QStringLiteral("canceled.bin"), 20000000, 100));
-            QVERIFY(canceled);
-            QTRY_VERIFY_WITH_TIMEOUT(canceled->download_info.received > 0, 30000);
-            answer_running_downloads(QStringLiteral("Cancel Them"), &asked);
-            window.close_and_wait();
-        }
+        close_while_downloading(QStringLiteral("canceled.bin"), 20000000, 100, QStringLiteral("Cancel Them"), &asked);
         QTRY_COMPARE_WITH_TIMEOUT(download_folder_files(), QStringList{"kept.bin"}, 30000);
     }
 
@@ -297,14 +295,7 @@ private slots:
     void the_last_window_leaves_its_list_for_kept_downloads()
     {
         QString asked;
-        {
-            OpenWindow window;
-            const auto entry = start(window.get(), download_url(QStringLiteral("last.bin"), 3000000, 200));
-            QVERIFY(entry);
-            QTRY_VERIFY_WITH_TIMEOUT(entry->download_info.received > 0, 30000);
-            answer_running_downloads(QStringLiteral("Keep Downloading"), &asked);
-            window.close_and_wait();
-        }
+        close_while_downloading(QStringLiteral("last.bin"), 3000000, 200, QStringLiteral("Keep Downloading"), &asked);
         DownloadManager *list = nullptr;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *candidate = qobject_cast<DownloadManager *>(widget); candidate && candidate->isVisible())

@@ -1,6 +1,7 @@
 #include "settings/data_locations.h"
 #include "stores/enhanced_history_manager.h"
 #include "support/files.h"
+#include "support/raw_connection.h"
 #include "support/test_main.h"
 
 #include <QDateTime>
@@ -13,43 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-namespace {
-
-// A second, plain connection to the file, as another window or process has.
-class RawConnection
-{
-public:
-    explicit RawConnection(const QString &path)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.open();
-    }
-    ~RawConnection() { QSqlDatabase::removeDatabase(name); }
-
-    QSqlQuery exec(const QString &statement) const
-    {
-        QSqlQuery query(QSqlDatabase::database(name));
-        if (!query.exec(statement))
-            qWarning() << "raw statement failed:" << statement;
-        return query;
-    }
-    QStringList column(const QString &statement) const
-    {
-        QSqlQuery query = exec(statement);
-        QStringList values;
-        while (query.next())
-            values << query.value(0).toString();
-        return values;
-    }
-    // Connections must be gone before the name is removed.
-    void close() { QSqlDatabase::database(name).close(); }
-
-private:
-    const QString name = QStringLiteral("raw-%1").arg(quintptr(this));
-};
-
-}  // namespace
+using testsupport::RawConnection;
 
 class HistoryManagerTest : public QObject
 {

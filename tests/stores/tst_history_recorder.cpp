@@ -1,47 +1,13 @@
 #include "stores/enhanced_history_manager.h"
 #include "stores/history_recorder.h"
+#include "support/raw_connection.h"
 #include "support/test_main.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
-namespace {
-
-// The file as another program sees it, through a connection of its own.
-class Reader
-{
-public:
-    explicit Reader(const QString &path)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.open();
-    }
-    ~Reader()
-    {
-        QSqlDatabase::database(name).close();
-        QSqlDatabase::removeDatabase(name);
-    }
-    QStringList column(const QString &statement) const
-    {
-        QSqlQuery query(QSqlDatabase::database(name));
-        QStringList values;
-        if (query.exec(statement)) {
-            while (query.next())
-                values << query.value(0).toString();
-        }
-        return values;
-    }
-    bool exec(const QString &statement) const { return QSqlQuery(QSqlDatabase::database(name)).exec(statement); }
-
-private:
-    const QString name = QStringLiteral("reader-%1").arg(quintptr(this));
-};
-
-}  // namespace
+using Reader = testsupport::RawConnection;
 
 class HistoryRecorderTest : public QObject
 {
@@ -67,12 +33,12 @@ private slots:
         connect(&recorder, &HistoryRecorder::problem, this, [&problems](const QString &text) { problems << text; });
         {
             Reader locker(path);
-            QVERIFY(locker.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(locker.succeeds(QStringLiteral("BEGIN EXCLUSIVE")));
             for (int i = 1; i <= 3; ++i)
                 recorder.record(QStringLiteral("https://a.example/%1").arg(i), QStringLiteral("Page %1").arg(i));
             QTRY_VERIFY_WITH_TIMEOUT(!problems.isEmpty(), 30000);
             QVERIFY2(problems.first().startsWith(QLatin1String("History is busy")), qPrintable(problems.first()));
-            QVERIFY(locker.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(locker.succeeds(QStringLiteral("ROLLBACK")));
         }
         const auto written = [this] {
             return Reader(path).column(QStringLiteral("SELECT title FROM history ORDER BY id"));

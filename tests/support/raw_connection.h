@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// A second, plain connection to an SQLite file, as another window or
+// program has.
+class RawConnection
+{
+public:
+    explicit RawConnection(const QString &path);
+    ~RawConnection();
+    RawConnection(const RawConnection &) = delete;
+    RawConnection &operator=(const RawConnection &) = delete;
+
+    // Warns when the statement fails.
+    QSqlQuery exec(const QString &statement) const;
+    bool succeeds(const QString &statement) const;
+    // The first column of every row the statement gives.
+    QStringList column(const QString &statement) const;
+    // Connections must be gone before the name is removed.
+    void close();
+
+private:
+    const QString name;
+};
+
+}  // namespace testsupport
