@@ -52,6 +52,9 @@ ListText read_list_text(const QString &path)
     } else {
         text.bytes = file.read(list_byte_limit);
     }
+    // The line the limit cuts is not a line of the list.
+    if (file.size() > list_byte_limit)
+        text.bytes.truncate(std::max(text.bytes.lastIndexOf('\n'), text.bytes.lastIndexOf('\r')) + 1);
     if (file.error() != QFileDevice::NoError)
         text.problem = QObject::tr("cannot be read to the end: %1").arg(file.errorString());
     else if (file.size() > list_byte_limit)

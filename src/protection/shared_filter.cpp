@@ -35,7 +35,7 @@ SharedFilter::SharedFilter(QObject *parent)
         + QFileInfo(plain.filePath(QStringLiteral("adblock_rules.txt"))).size();
     if (plain_size <= quick_read_limit)
         plain_lists_ = std::make_shared<const SecurityManager>();
-    reload();
+    start_build(!plain_lists_);
 }
 
 QStringList SharedFilter::problems() const
@@ -60,15 +60,16 @@ void SharedFilter::reload()
         again_ = true;
         return;
     }
-    start_build();
+    start_build(true);
 }
 
-void SharedFilter::start_build()
+void SharedFilter::start_build(bool read_plain_lists)
 {
     const QStringList paths = filter_list_paths();
     const QString cache = filter_cache_path();
-    worker_ = QThread::create([this, paths, cache] {
-        auto plain_lists = std::make_shared<const SecurityManager>();
+    worker_ = QThread::create([this, paths, cache, read_plain_lists] {
+        // Empty when the plain lists were just read and need no second reading.
+        auto plain_lists = read_plain_lists ? std::make_shared<const SecurityManager>() : nullptr;
         FilterListSet set = load_filter_lists(paths, cache);
         QMetaObject::invokeMethod(
             this, [this, set, plain_lists] { take(set, plain_lists); }, Qt::QueuedConnection);
@@ -80,14 +81,15 @@ void SharedFilter::start_build()
 void SharedFilter::take(FilterListSet set, std::shared_ptr<const SecurityManager> plain_lists)
 {
     worker_ = nullptr;
-    plain_lists_ = std::move(plain_lists);
+    if (plain_lists)
+        plain_lists_ = std::move(plain_lists);
     filter_ = std::move(set.filter);
     lists_ = std::move(set.lists);
     watch_lists();
     emit lists_changed();
     if (again_) {
         again_ = false;
-        start_build();
+        start_build(true);
     }
 }
 

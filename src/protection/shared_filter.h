@@ -46,7 +46,7 @@ private:
     explicit SharedFilter(QObject *parent);
     ~SharedFilter() override;
 
-    void start_build();
+    void start_build(bool read_plain_lists);
     void take(FilterListSet set, std::shared_ptr<const SecurityManager> plain_lists);
     void watch_lists();
 

@@ -6,12 +6,11 @@
 #include "support/files.h"
 #include "support/modal_driver.h"
 #include "support/open_window.h"
+#include "support/raw_connection.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
 
 #include <QDir>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -231,28 +230,21 @@ private slots:
     void a_lock_at_the_start_does_not_stop_recording()
     {
         const QString path = QDir(app_data_folder()).filePath(QStringLiteral("browser_history.db"));
-        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-        locker.setDatabaseName(path);
-        QVERIFY(locker.open());
-        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        testsupport::RawConnection locker(path);
+        QVERIFY(locker.succeeds(QStringLiteral("BEGIN EXCLUSIVE")));
         {
             OpenWindow window;
             // At the start, or when the home page's visit meets the lock.
             QTRY_VERIFY_WITH_TIMEOUT(window->statusBar()->currentMessage().startsWith(QLatin1String("History is busy")),
                                      30000);
-            QVERIFY(QSqlQuery(locker).exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(locker.succeeds(QStringLiteral("ROLLBACK")));
             QCOMPARE(testsupport::title_in_new_tab(window.get(), server.titled(QStringLiteral("AfterTheLock"))),
                      QStringLiteral("AfterTheLock"));
         }
         const auto recorded = [&locker] {
-            QSqlQuery query(locker);
-            query.exec(QStringLiteral("SELECT count(*) FROM history WHERE title = 'AfterTheLock'"));
-            return query.next() ? query.value(0).toInt() : -1;
+            return locker.column(QStringLiteral("SELECT count(*) FROM history WHERE title = 'AfterTheLock'"));
         };
-        QTRY_COMPARE_WITH_TIMEOUT(recorded(), 1, 30000);
-        locker.close();
-        locker = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        QTRY_COMPARE_WITH_TIMEOUT(recorded(), QStringList{"1"}, 30000);
     }
 
     void an_unusable_file_leaves_the_browser_working()
