@@ -5,7 +5,7 @@ build_dir="${TARNEL_BUILD_DIR:-$repo_root/build}"
 
 build_packages=(
   cmake ninja-build g++ pkg-config
-  qtbase5-dev qtwebengine5-dev libqt5sql5-sqlite libqt5svg5
+  qtbase5-dev qtwebengine5-dev libqt5webchannel5-dev libqt5sql5-sqlite libqt5svg5
   qtkeychain-qt5-dev libsecret-1-0 libsodium-dev libgumbo-dev nlohmann-json3-dev
   libcpp-httplib-dev libbenchmark-dev
 )

@@ -23,6 +23,7 @@
 #include "stores/enhanced_history_manager.h"
 #include "stores/history_recorder.h"
 #include "stores/enhanced_password_manager.h"
+#include "stores/password_bar.h"
 #include "tools/ai_assistant.h"
 #include "tools/performance_monitor.h"
 #include "tools/usage_labels.h"
@@ -140,6 +141,8 @@ void TarnelBrowser::setup_ui()
     connect(tab_widget, &QTabWidget::tabCloseRequested, this, &TarnelBrowser::close_tab);
     connect(tab_widget, &QTabWidget::currentChanged, this, &TarnelBrowser::tab_changed);
     tab_manager = new TabManager(tab_widget, &QDateTime::currentDateTime, this);
+    setup_password_bar();
+    layout->addWidget(password_bar);
     layout->addWidget(tab_widget);
 
     status_bar = new QStatusBar(this);

@@ -16,6 +16,7 @@ class DownloadManager;
 class EnhancedBookmarksManager;
 class EnhancedHistoryManager;
 class EnhancedPasswordManager;
+class PasswordBar;
 class PerformanceMonitor;
 class PrivacyManager;
 class QAction;
@@ -163,6 +164,9 @@ public:
     void clear_browsing_data(bool history, bool cookies, bool cache);
     void save_privacy_settings(bool do_not_track, bool https_only, QDialog *dialog);
 
+    // Saved logins on pages
+    void show_saved_passwords();
+
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<QSettings> theme_settings;
     std::unique_ptr<EnhancedHistoryManager> history_manager;
@@ -184,6 +188,7 @@ public:
     QLabel *memory_label = nullptr;
     QLabel *zoom_label = nullptr;  // the page's zoom while it is not 100 %
     QProgressBar *progress_bar = nullptr;
+    PasswordBar *password_bar = nullptr;
 
     QAction *back_btn = nullptr;
     QAction *forward_btn = nullptr;
@@ -230,6 +235,8 @@ private:
     void take_downloads_of(QWebEngineProfile *profile);
     bool shows_page(QWebEnginePage *page) const;
     void record_visit(const QString &url, const QString &title);
+    void setup_password_bar();
+    void attach_logins(AdvancedWebView *view);
     void report_history_problem(const QString &text);
     QString history_state_text();
 

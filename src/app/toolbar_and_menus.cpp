@@ -82,7 +82,8 @@ std::vector<Menu> menu_bar_entries()
           {"Developer Tools", "F12", &B::show_developer_tools}}},
         {"Settings",
          {{"Preferences", "Ctrl+,", &B::show_settings},
-          {"Privacy && Security", nullptr, &B::show_privacy_settings}}},
+          {"Privacy && Security", nullptr, &B::show_privacy_settings},
+          {"Saved Passwords…", nullptr, &B::show_saved_passwords}}},
         {"Help", {{"About", nullptr, &B::show_about}}},
     };
 }
@@ -157,7 +158,7 @@ void TarnelBrowser::setup_menu()
                 bar_menu->addSeparator();
                 continue;
             }
-            auto *action = new QAction(QLatin1String(entry.label), this);
+            auto *action = new QAction(QString::fromUtf8(entry.label), this);
             if (entry.shortcut)
                 action->setShortcut(QKeySequence(QLatin1String(entry.shortcut)));
             connect(action, &QAction::triggered, this, [this, handler = entry.handler] { handler(*this); });

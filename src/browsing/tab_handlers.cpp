@@ -72,6 +72,7 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title, bool
         insert_tab(opened, QStringLiteral("New Tab"), background);
     });
 
+    attach_logins(view);
     const int index = tab_widget->addTab(view, title);
     if (!background)
         tab_widget->setCurrentIndex(index);

@@ -40,5 +40,7 @@ inline const QString current_theme = QStringLiteral("current_theme");
 inline const QString bookmark_list = QStringLiteral("bookmarks");
 // The browser's own: whether a start restores the last session.
 inline const QString restore_session = QStringLiteral("restore_session");
+// The browser's own: sites whose logins the user never wants to save.
+inline const QString password_never_save = QStringLiteral("password_never_save");
 
 }  // namespace keys

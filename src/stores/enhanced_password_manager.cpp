@@ -6,6 +6,9 @@
 #include "stores/secret_box.h"
 #include "stores/stores_log.h"
 
+#include <QRegularExpression>
+#include <QSettings>
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -111,20 +114,71 @@ PasswordLookup EnhancedPasswordManager::get_password(const QString &url, const Q
 
 std::optional<std::vector<SavedLogin>> EnhancedPasswordManager::get_saved_logins(const QString &url, QString *error)
 {
-    std::vector<SavedLogin> logins;
+    return logins(url, Passwords::Open, error);
+}
+
+std::optional<std::vector<SavedLogin>> EnhancedPasswordManager::list_logins(const QString &url, QString *error)
+{
+    return logins(url, Passwords::Leave, error);
+}
+
+std::optional<std::vector<SavedLogin>> EnhancedPasswordManager::logins(const QString &url, Passwords passwords,
+                                                                       QString *error)
+{
+    std::vector<SavedLogin> found;
     for (const QString &entry : store->allKeys()) {
         const auto parts = split_login_key(entry);
         if (!parts || !parts->url.contains(url))
             continue;
+        if (passwords == Passwords::Leave) {
+            found.push_back({parts->url, parts->username, QString()});
+            continue;
+        }
         const PasswordLookup lookup = get_password(parts->url, parts->username);
         if (lookup.status == PasswordLookup::Status::Unavailable) {
             if (error)
                 *error = lookup.error;
             return std::nullopt;
         }
-        logins.push_back({parts->url, parts->username, lookup.password});
+        found.push_back({parts->url, parts->username, lookup.password});
     }
-    return logins;
+    if (passwords == Passwords::Leave) {
+        // Listing asks the keyring as opening would: nothing is shown that
+        // could not be used, and an empty list means a usable store.
+        bool absent = false;
+        if (!encryption_key(KeyUse::Read, error, &absent) && !absent)
+            return std::nullopt;
+    }
+    return found;
+}
+
+bool EnhancedPasswordManager::can_save(QString *error)
+{
+    bool absent = false;
+    if (encryption_key(KeyUse::Read, error, &absent))
+        return true;
+    if (!absent)
+        return false;
+    if (holds_sealed_entries()) {
+        if (error)
+            *error = QStringLiteral("the keyring holds no key for the saved passwords");
+        return false;
+    }
+    return true;
+}
+
+QStringList EnhancedPasswordManager::usernames_for(const QString &url) const
+{
+    // Keys are stored with runs of "/" made one, so the site's prefix is too.
+    const QString prefix = login_key(QString(url).replace(QRegularExpression(QStringLiteral("/{2,}")),
+                                                          QStringLiteral("/")),
+                                     QString());
+    QStringList names;
+    for (const QString &entry : store->allKeys()) {
+        if (entry.startsWith(prefix) && !store->value(entry).toString().isEmpty())
+            names.append(entry.mid(prefix.size()));
+    }
+    return names;
 }
 
 void EnhancedPasswordManager::delete_password(const QString &url, const QString &username)

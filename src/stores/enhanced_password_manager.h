@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -53,10 +54,21 @@ public:
                                                             QString *error = nullptr);
     void delete_password(const QString &url, const QString &username);
 
+    // Whether a new login could be kept now: the keyring answers and holds
+    // the key, or may be given one. False, with the reason, otherwise.
+    bool can_save(QString *error = nullptr);
+    // The user names saved for exactly the site `url`, read from the entry
+    // keys alone: no keyring is asked.
+    QStringList usernames_for(const QString &url) const;
+    // As get_saved_logins, without opening a single password.
+    std::optional<std::vector<SavedLogin>> list_logins(const QString &url = QString(), QString *error = nullptr);
+
 private:
     enum class KeyUse { Read, ReadOrCreate };
     std::optional<QByteArray> encryption_key(KeyUse use, QString *error, bool *absent = nullptr);
     bool holds_sealed_entries() const;
+    enum class Passwords { Open, Leave };
+    std::optional<std::vector<SavedLogin>> logins(const QString &url, Passwords passwords, QString *error);
 
     const std::unique_ptr<QSettings> store;
     const std::unique_ptr<KeyStore> key_store;

@@ -180,15 +180,7 @@ private slots:
         auto *view = window->current_web_view();
         window->navigate_to_url(server.url(QStringLiteral("/with-link")));
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Links"), web_timeout);
-        const QVariantList box = testsupport::run_javascript(view->page(),
-            "var r = document.getElementById('go').getBoundingClientRect(); [r.left + r.width / 2, r.top + r.height / 2]").toList();
-        QCOMPARE(box.size(), 2);
-        QWidget *surface = view->focusProxy();
-        QVERIFY(surface);
-        const QPoint at(box.at(0).toInt(), box.at(1).toInt());
-        QTest::mouseMove(surface, at);
-        QTest::mousePress(surface, Qt::MiddleButton, {}, at);
-        QTest::mouseRelease(surface, Qt::MiddleButton, {}, at);
+        QVERIFY(testsupport::click_element(view, "document.getElementById('go')", Qt::MiddleButton));
         QTRY_COMPARE_WITH_TIMEOUT(window->tab_widget->count(), 2, web_timeout);
         QCOMPARE(window->tab_widget->currentIndex(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(window->tab_widget->tabText(1), QStringLiteral("Behind"), web_timeout);

@@ -35,14 +35,7 @@ QStringList item_texts(const QListWidget *list)
 
 void trigger_history_entry(TarnelBrowser *window, const QString &label)
 {
-    for (QAction *menu : window->menuBar()->actions()) {
-        if (menu->text() != QLatin1String("History"))
-            continue;
-        for (QAction *entry : menu->menu()->actions()) {
-            if (entry->text() == label)
-                entry->trigger();
-        }
-    }
+    QVERIFY(testsupport::trigger_menu_entry(window, QStringLiteral("History"), label));
 }
 
 // What the History window showed when it opened, and what a step in it did.

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 namespace testsupport {
@@ -44,6 +46,21 @@ void press(TarnelBrowser *window, int key, Qt::KeyboardModifiers modifiers)
 {
     QApplication::setActiveWindow(window);
     QTest::keyClick(window, Qt::Key(key), modifiers);
+}
+
+bool trigger_menu_entry(TarnelBrowser *window, const QString &menu, const QString &label)
+{
+    for (QAction *bar_entry : window->menuBar()->actions()) {
+        if (bar_entry->text() != menu)
+            continue;
+        for (QAction *entry : bar_entry->menu()->actions()) {
+            if (entry->text() == label) {
+                entry->trigger();
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 TarnelBrowser *window_opened_by(const std::function<void()> &action)

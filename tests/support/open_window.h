@@ -26,6 +26,10 @@ QString title_in_new_tab(TarnelBrowser *window, const QUrl &address);
 // window manager to activate it, and shortcuts act only in the active window.
 void press(TarnelBrowser *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// Triggers the entry `label` of the menu bar's menu `menu`; false when there
+// is no such entry.
+bool trigger_menu_entry(TarnelBrowser *window, const QString &menu, const QString &label);
+
 // The main window that `action` opens (with a key press, a menu entry), or
 // nullptr when it opens none.
 TarnelBrowser *window_opened_by(const std::function<void()> &action);

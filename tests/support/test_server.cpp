@@ -112,7 +112,7 @@ TestServer::TestServer()
                 });
         }
     });
-    server->Get(R"(/.*)", [this](const httplib::Request &request, httplib::Response &response) {
+    const auto added_page = [this](const httplib::Request &request, httplib::Response &response) {
         std::lock_guard<std::mutex> lock(mutex);
         const auto page = pages.find(request.path);
         if (page == pages.end()) {
@@ -120,7 +120,9 @@ TestServer::TestServer()
             return;
         }
         response.set_content(page->second.first, page->second.second.c_str());
-    });
+    };
+    server->Get(R"(/.*)", added_page);
+    server->Post(R"(/.*)", added_page);  // a form sent to an added page
 
     bound_port = server->bind_to_any_port("127.0.0.1");
     if (bound_port < 0)

@@ -41,7 +41,8 @@ struct RecordedRequest
 //                       an attachment of `size` bytes (download_byte at each offset)
 //                       suggested as `name`, sent in 64 KiB chunks `delay_ms` apart;
 //                       with `chunked`, without announcing its length
-// Anything else is served from the pages added with add_page, or 404.
+// Anything else is served from the pages added with add_page (to GET and
+// POST alike), or 404.
 class TestServer
 {
 public:

@@ -1,6 +1,7 @@
 #include "support/web_waits.h"
 
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -42,6 +43,21 @@ QVariant run_javascript(QWebEnginePage *page, const QString &script, int timeout
     });
     loop.exec();
     return result;
+}
+
+bool click_element(QWebEngineView *view, const QString &element, Qt::MouseButton button)
+{
+    const QVariantList box = run_javascript(view->page(),
+        QStringLiteral("(function () { var e = %1; if (!e) return null; var r = e.getBoundingClientRect();"
+                       " return [r.left + r.width / 2, r.top + r.height / 2]; })()").arg(element)).toList();
+    QWidget *surface = view->focusProxy();
+    if (box.size() != 2 || !surface)
+        return false;
+    const QPoint at(box.at(0).toInt(), box.at(1).toInt());
+    QTest::mouseMove(surface, at);
+    QTest::mousePress(surface, button, {}, at);
+    QTest::mouseRelease(surface, button, {}, at);
+    return true;
 }
 
 }  // namespace testsupport

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Sites for which the user chose never to be asked to save a login, kept in
+// the Settings store.
+bool is_never_save_site(const QString &origin);
+void add_never_save_site(const QString &origin);

@@ -1,0 +1,128 @@
+#include "stores/saved_passwords_dialog.h"
+
+#include "stores/enhanced_password_manager.h"
+#include "stores/stores_log.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { Site, Username, Password };
+const QString concealed = QStringLiteral("••••••••");
+
+}  // namespace
+
+QString shown_site(const QString &stored_site)
+{
+    static const QRegularExpression single_slash(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):/(?!/)"));
+    return QString(stored_site).replace(single_slash, QStringLiteral("\\1://"));
+}
+
+SavedPasswordsDialog::SavedPasswordsDialog(EnhancedPasswordManager *manager, QWidget *parent)
+    : QDialog(parent)
+    , manager(manager)
+    , message_label(new QLabel(this))
+    , filter_field(new QLineEdit(this))
+    , login_table(new QTableWidget(0, 3, this))
+    , reveal(new QPushButton(tr("Reveal"), this))
+    , remove(new QPushButton(tr("Delete"), this))
+{
+    setWindowTitle(tr("Saved Passwords"));
+    resize(640, 400);
+    message_label->setWordWrap(true);
+    message_label->hide();
+    filter_field->setPlaceholderText(tr("Filter by site"));
+    filter_field->setClearButtonEnabled(true);
+    login_table->setHorizontalHeaderLabels({tr("Site"), tr("User Name"), tr("Password")});
+    login_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    login_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    login_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    login_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    login_table->verticalHeader()->hide();
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->addButton(reveal, QDialogButtonBox::ActionRole);
+    buttons->addButton(remove, QDialogButtonBox::DestructiveRole);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(reveal, &QPushButton::clicked, this, &SavedPasswordsDialog::reveal_selected);
+    connect(remove, &QPushButton::clicked, this, &SavedPasswordsDialog::delete_selected);
+    connect(filter_field, &QLineEdit::textChanged, this, &SavedPasswordsDialog::list);
+    connect(login_table, &QTableWidget::itemSelectionChanged, this, &SavedPasswordsDialog::conceal_all);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(message_label);
+    layout->addWidget(filter_field);
+    layout->addWidget(login_table);
+    layout->addWidget(buttons);
+    list();
+}
+
+void SavedPasswordsDialog::list()
+{
+    QString error;
+    const auto logins = manager->list_logins(filter_field->text(), &error);
+    login_table->setRowCount(0);
+    const bool usable = logins.has_value();
+    message_label->setVisible(!usable);
+    filter_field->setEnabled(usable);
+    login_table->setEnabled(usable);
+    reveal->setEnabled(usable);
+    remove->setEnabled(usable);
+    if (!usable) {
+        message_label->setText(tr("Saved passwords cannot be used: %1. Nothing is saved or shown until "
+                                  "the desktop keyring is available.").arg(error));
+        return;
+    }
+    for (const SavedLogin &login : *logins) {
+        const int row = login_table->rowCount();
+        login_table->insertRow(row);
+        auto *site = new QTableWidgetItem(shown_site(login.url));
+        site->setData(Qt::UserRole, login.url);
+        login_table->setItem(row, Site, site);
+        login_table->setItem(row, Username, new QTableWidgetItem(login.username));
+        login_table->setItem(row, Password, new QTableWidgetItem(concealed));
+    }
+}
+
+void SavedPasswordsDialog::conceal_all()
+{
+    for (int row = 0; row < login_table->rowCount(); ++row)
+        login_table->item(row, Password)->setText(concealed);
+}
+
+void SavedPasswordsDialog::reveal_selected()
+{
+    const int row = login_table->currentRow();
+    if (row < 0)
+        return;
+    conceal_all();
+    const PasswordLookup lookup = manager->get_password(login_table->item(row, Site)->data(Qt::UserRole).toString(),
+                                                        login_table->item(row, Username)->text());
+    if (lookup.status == PasswordLookup::Status::Found) {
+        login_table->item(row, Password)->setText(lookup.password);
+        return;
+    }
+    if (lookup.status == PasswordLookup::Status::Absent) {
+        list();  // deleted meanwhile, from another window
+        return;
+    }
+    qCWarning(lcStores) << "a saved password cannot be shown:" << lookup.error;
+    login_table->item(row, Password)->setText(tr("(cannot be read: %1)").arg(lookup.error));
+}
+
+void SavedPasswordsDialog::delete_selected()
+{
+    const int row = login_table->currentRow();
+    if (row < 0)
+        return;
+    manager->delete_password(login_table->item(row, Site)->data(Qt::UserRole).toString(),
+                             login_table->item(row, Username)->text());
+    list();
+}

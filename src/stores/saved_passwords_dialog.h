@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class EnhancedPasswordManager;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// The saved logins: sites and user names, filtered by site. A password shows
+// only when the user asks, in its own row alone. Nothing is listed while the
+// keyring cannot be used; the dialog says why instead.
+class SavedPasswordsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    SavedPasswordsDialog(EnhancedPasswordManager *manager, QWidget *parent);
+
+    QLineEdit *filter() const { return filter_field; }
+    QTableWidget *table() const { return login_table; }
+    QLabel *message() const { return message_label; }
+    QPushButton *reveal_button() const { return reveal; }
+    QPushButton *delete_button() const { return remove; }
+
+private:
+    void list();
+    void reveal_selected();
+    void delete_selected();
+    void conceal_all();
+
+    EnhancedPasswordManager *const manager;
+    QLabel *message_label;
+    QLineEdit *filter_field;
+    QTableWidget *login_table;
+    QPushButton *reveal;
+    QPushButton *remove;
+};
+
+// The site as the user wrote it: the store keeps "scheme:/host".
+QString shown_site(const QString &stored_site);

@@ -1,0 +1,298 @@
+#include "app/tarnel_browser.h"
+#include "settings/settings_stores.h"
+#include "stores/enhanced_password_manager.h"
+#include "stores/page_logins.h"
+#include "stores/password_bar.h"
+#include "stores/password_bridge.h"
+#include "stores/saved_passwords_dialog.h"
+#include "support/login_pages.h"
+#include "support/open_window.h"
+#include "support/test_main.h"
+#include "support/test_server.h"
+#include "support/web_waits.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QWebEngineView>
+
+using testsupport::OpenWindow;
+using testsupport::run_javascript;
+
+namespace {
+
+const int web_timeout = 30000;
+const QString password = QStringLiteral("Tarnel-pw-7Q2x!");
+
+QString value_of(QWebEngineView *view, const QString &element)
+{
+    return run_javascript(view->page(), element + QStringLiteral(".value")).toString();
+}
+
+// Every file under `folder` that holds `secret` in clear, or encoded in a
+// common way: UTF-16, base64, hex.
+QStringList files_holding(const QString &folder, const QString &secret)
+{
+    const QByteArray utf8 = secret.toUtf8();
+    const QList<QByteArray> forms{
+        utf8,
+        QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2),
+        utf8.toBase64(),
+        utf8.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals),
+        utf8.toHex(),
+        utf8.toHex().toUpper(),
+    };
+    QStringList found;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        for (const QByteArray &form : forms) {
+            if (bytes.contains(form))
+                found << file.fileName();
+        }
+    }
+    return found;
+}
+
+QPushButton *bar_button(TarnelBrowser *window, const QString &text)
+{
+    for (QPushButton *button : window->password_bar->findChildren<QPushButton *>()) {
+        if (button->text() == text && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+PageLogins *logins_of(QWebEngineView *view)
+{
+    return view->page()->findChild<PageLogins *>();
+}
+
+}  // namespace
+
+class SavedLoginsTest : public QObject
+{
+    Q_OBJECT
+
+    testsupport::TestServer server;
+    QString origin;
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::add_login_pages(server);
+        testsupport::store_home_page(server.titled("Home"));
+        origin = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+    }
+
+    void init()
+    {
+        stores::open(stores::passwords)->clear();
+        stores::open(stores::settings)->remove(keys::password_never_save);
+    }
+
+    void a_submitted_login_is_offered_saved_under_its_site_and_filled_later()
+    {
+        {
+            OpenWindow window;
+            QWebEngineView *view = window->current_web_view();
+            testsupport::sign_in(window.get(), server.url("/login?next=1"), "ann", password);
+            QTRY_VERIFY_WITH_TIMEOUT(window->password_bar->isVisible(), web_timeout);
+            QCOMPARE(window->password_bar->question()->text(), QStringLiteral("Save password for 127.0.0.1?"));
+            QVERIFY(bar_button(window.get(), "Never for This Site"));
+            QVERIFY(bar_button(window.get(), "Not Now"));
+            QTest::mouseClick(bar_button(window.get(), "Save"), Qt::LeftButton);
+            QVERIFY(!window->password_bar->isVisible());
+
+            const PasswordLookup saved = window->password_manager->get_password(origin, "ann");
+            QCOMPARE(saved.status, PasswordLookup::Status::Found);
+            QCOMPARE(saved.password, password);
+            // The site, not the page's address with its query.
+            const auto listed = window->password_manager->list_logins();
+            QVERIFY(listed);
+            QCOMPARE(int(listed->size()), 1);
+            QCOMPARE(shown_site(listed->front().url), origin);
+
+            view->load(server.url("/login"));
+            QTRY_COMPARE_WITH_TIMEOUT(value_of(view, "document.getElementById('pass')"), password, web_timeout);
+            QCOMPARE(value_of(view, "document.getElementById('user')"), QStringLiteral("ann"));
+            window.close_and_wait();
+        }
+        QCOMPARE(files_holding(QDir::homePath(), password), QStringList());
+    }
+
+    void a_changed_password_is_saved_only_after_a_second_question()
+    {
+        OpenWindow window;
+        QVERIFY(window->password_manager->save_password(origin, "ann", "old password"));
+        // The form is filled with the old one; the user types the new one.
+        QWebEngineView *view = window->current_web_view();
+        view->load(server.url("/login"));
+        QTRY_COMPARE_WITH_TIMEOUT(value_of(view, "document.getElementById('pass')"), QStringLiteral("old password"),
+                                  web_timeout);
+        testsupport::type_login(window.get(), "ann", password);
+        QTRY_VERIFY_WITH_TIMEOUT(window->password_bar->isVisible(), web_timeout);
+        QTest::mouseClick(bar_button(window.get(), "Save"), Qt::LeftButton);
+        QCOMPARE(window->password_bar->question()->text(), QStringLiteral("Update saved password?"));
+        QCOMPARE(window->password_manager->get_password(origin, "ann").password, QStringLiteral("old password"));
+        QTest::mouseClick(bar_button(window.get(), "Update"), Qt::LeftButton);
+        QVERIFY(!window->password_bar->isVisible());
+        QCOMPARE(window->password_manager->get_password(origin, "ann").password, password);
+    }
+
+    void two_saved_users_are_offered_to_choose_from()
+    {
+        OpenWindow window;
+        QVERIFY(window->password_manager->save_password(origin, "ann", "ann's password"));
+        QVERIFY(window->password_manager->save_password(origin, "bob_smith", "bob's password"));
+        QWebEngineView *view = window->current_web_view();
+        view->load(server.url("/login"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->password_bar->isVisible(), web_timeout);
+        QCOMPARE(window->password_bar->question()->text(), QStringLiteral("Fill a saved login for 127.0.0.1:"));
+        auto *names = window->password_bar->findChild<QComboBox *>();
+        QVERIFY(names);
+        QCOMPARE(names->count(), 2);
+        QCOMPARE(QSet<QString>({names->itemText(0), names->itemText(1)}), QSet<QString>({"ann", "bob_smith"}));
+        // Nothing is filled before the user chooses.
+        QCOMPARE(value_of(view, "document.getElementById('pass')"), QString());
+        names->setCurrentIndex(names->findText("bob_smith"));
+        QTest::mouseClick(bar_button(window.get(), "Fill"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(value_of(view, "document.getElementById('pass')"), QStringLiteral("bob's password"),
+                                  web_timeout);
+        QCOMPARE(value_of(view, "document.getElementById('user')"), QStringLiteral("bob_smith"));
+    }
+
+    // A frame of the page's own site is filled; one of another site, or a
+    // field the user cannot see, never is.
+    void only_visible_fields_of_the_exact_site_are_filled()
+    {
+        OpenWindow window;
+        QVERIFY(window->password_manager->save_password(origin, "ann", password));
+        QWebEngineView *view = window->current_web_view();
+        view->load(server.url(QStringLiteral("/framed?other=%1").arg(server.port())));
+        const QString own_frame = "document.getElementById('own').contentDocument.getElementById('pass')";
+        QTRY_COMPARE_WITH_TIMEOUT(value_of(view, own_frame), password, web_timeout);
+        for (const char *hidden : {"none", "invisible", "offscreen", "tiny"}) {
+            QCOMPARE(value_of(view, QStringLiteral("document.getElementById('%1').querySelector('input[type=password]')")
+                                        .arg(hidden)),
+                     QString());
+        }
+        // The other site's frame tells what its field holds when asked.
+        run_javascript(view->page(), "window.reported = null; document.getElementById('other').contentWindow"
+                                     ".postMessage('report', '*')");
+        QTRY_COMPARE_WITH_TIMEOUT(run_javascript(view->page(), "window.reported").toString(),
+                                  QStringLiteral("pass=;user="), web_timeout);
+    }
+
+    void a_login_saved_for_https_is_not_filled_on_http()
+    {
+        OpenWindow window;
+        QVERIFY(window->password_manager->save_password(QStringLiteral("https://127.0.0.1:%1").arg(server.port()), "ann",
+                                                        password));
+        QWebEngineView *view = window->current_web_view();
+        QSignalSpy forms(logins_of(view)->bridge(), &PasswordBridge::formFound);
+        QSignalSpy fills(logins_of(view)->bridge(), &PasswordBridge::fill);
+        view->load(server.url("/login"));
+        // The browser answers a form at once: no fill by then means none.
+        QTRY_COMPARE_WITH_TIMEOUT(forms.size(), 1, web_timeout);
+        QCOMPARE(fills.size(), 0);
+        QCOMPARE(value_of(view, "document.getElementById('pass')"), QString());
+    }
+
+    void the_page_cannot_reach_the_channel_or_fake_a_submission()
+    {
+        OpenWindow window;
+        QWebEngineView *view = window->current_web_view();
+        QSignalSpy submitted(logins_of(view)->bridge(), &PasswordBridge::loginSubmitted);
+        QSignalSpy forms(logins_of(view)->bridge(), &PasswordBridge::formFound);
+        view->load(server.url("/login"));
+        QTRY_COMPARE_WITH_TIMEOUT(forms.size(), 1, web_timeout);
+        QCOMPARE(run_javascript(view->page(), "typeof qt + ' ' + typeof QWebChannel + ' ' + typeof tarnelLoginForms")
+                     .toString(),
+                 QStringLiteral("undefined undefined undefined"));
+        // A made-up submit event is the page's, not the user's.
+        run_javascript(view->page(), "document.getElementById('pass').value = 'made up';"
+                                     "document.forms[0].dispatchEvent(new Event('submit', {cancelable: true}))");
+        testsupport::sign_in(window.get(), server.url("/login"), "ann", password);
+        QTRY_COMPARE_WITH_TIMEOUT(submitted.size(), 1, web_timeout);
+        QCOMPARE(submitted.at(0).at(2).toString(), password);
+    }
+
+    void never_for_this_site_is_remembered()
+    {
+        OpenWindow window;
+        QWebEngineView *view = window->current_web_view();
+        QSignalSpy submitted(logins_of(view)->bridge(), &PasswordBridge::loginSubmitted);
+        QSignalSpy offered(logins_of(view), &PageLogins::saveOffered);
+        testsupport::sign_in(window.get(), server.url("/login"), "ann", password);
+        QTRY_VERIFY_WITH_TIMEOUT(window->password_bar->isVisible(), web_timeout);
+        QTest::mouseClick(bar_button(window.get(), "Never for This Site"), Qt::LeftButton);
+        QVERIFY(!window->password_bar->isVisible());
+        QCOMPARE(stores::open(stores::settings)->value(keys::password_never_save).toStringList(), QStringList{origin});
+
+        testsupport::sign_in(window.get(), server.url("/login"), "bob", password);
+        // A submission is answered at once: no offer by then means none.
+        QTRY_COMPARE_WITH_TIMEOUT(submitted.size(), 2, web_timeout);
+        QCOMPARE(offered.size(), 1);
+        QVERIFY(window->password_manager->list_logins()->empty());
+    }
+
+    void a_private_window_never_offers()
+    {
+        OpenWindow window(true);
+        QWebEngineView *view = window->current_web_view();
+        QSignalSpy submitted(logins_of(view)->bridge(), &PasswordBridge::loginSubmitted);
+        QSignalSpy offered(logins_of(view), &PageLogins::saveOffered);
+        testsupport::sign_in(window.get(), server.url("/login"), "ann", password);
+        QTRY_COMPARE_WITH_TIMEOUT(submitted.size(), 1, web_timeout);
+        QCOMPARE(offered.size(), 0);
+        QVERIFY(!window->password_bar->isVisible());
+    }
+
+    void the_list_filters_reveals_one_row_and_deletes()
+    {
+        OpenWindow window;
+        EnhancedPasswordManager *manager = window->password_manager.get();
+        QVERIFY(manager->save_password("https://mail.example", "ann", "mail secret"));
+        QVERIFY(manager->save_password("https://shop.example", "ann", "shop secret"));
+        QVERIFY(manager->save_password("https://bank.test", "bob", "bank secret"));
+        QVERIFY(testsupport::trigger_menu_entry(window.get(), "Settings", "Saved Passwords…"));
+        auto *dialog = window->findChild<SavedPasswordsDialog *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QTableWidget *table = dialog->table();
+        QCOMPARE(table->rowCount(), 3);
+        QVERIFY(!dialog->message()->isVisible());
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(!table->item(row, 2)->text().contains("secret"));
+
+        QTest::keyClicks(dialog->filter(), ".example");
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("https://mail.example"));
+
+        table->selectRow(1);
+        QTest::mouseClick(dialog->reveal_button(), Qt::LeftButton);
+        QCOMPARE(table->item(1, 2)->text(), QStringLiteral("shop secret"));
+        QVERIFY(!table->item(0, 2)->text().contains("secret"));
+        table->selectRow(0);
+        QTest::mouseClick(dialog->reveal_button(), Qt::LeftButton);
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("mail secret"));
+        QVERIFY(!table->item(1, 2)->text().contains("secret"));
+
+        QTest::mouseClick(dialog->delete_button(), Qt::LeftButton);
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(manager->get_password("https://mail.example", "ann").status, PasswordLookup::Status::Absent);
+        QCOMPARE(manager->get_password("https://shop.example", "ann").password, QStringLiteral("shop secret"));
+        dialog->close();
+    }
+};
+
+TARNEL_TEST_MAIN(SavedLoginsTest)
+#include "tst_saved_logins.moc"

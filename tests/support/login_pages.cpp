@@ -1,0 +1,87 @@
+#include "support/login_pages.h"
+
+#include "support/test_server.h"
+#include "support/web_waits.h"
+
+#include "app/tarnel_browser.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWebEngineView>
+
+namespace testsupport {
+
+namespace {
+
+const QByteArray login_form = R"(
+<form method="post" action="/welcome">
+  <input id="user" name="user" type="text">
+  <input id="pass" name="pass" type="password">
+  <button id="go" type="submit">Sign in</button>
+</form>)";
+
+QByteArray page(const QByteArray &title, const QByteArray &body)
+{
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" + body
+           + "</body></html>";
+}
+
+QByteArray hidden_form(const char *id, const char *style, const char *field_style = "")
+{
+    return QByteArray("<div id=\"") + id + "\" style=\"" + style + "\"><form><input type=\"text\" style=\""
+           + field_style + "\"><input type=\"password\" style=\"" + field_style + "\"></form></div>";
+}
+
+}  // namespace
+
+void add_login_pages(TestServer &server)
+{
+    server.add_page("/login", page("Sign In", login_form));
+    server.add_page("/welcome", page("Welcome", "<p>Signed in.</p>"));
+    server.add_page("/login-reporting", page("Reporting Sign In", login_form + R"(
+<script>
+window.addEventListener('message', function (event) {
+  if (event.data === 'report')
+    parent.postMessage('pass=' + document.getElementById('pass').value
+                       + ';user=' + document.getElementById('user').value, '*');
+});
+</script>)"));
+    server.add_page("/framed", page("Framed", hidden_form("none", "display:none")
+        + hidden_form("invisible", "visibility:hidden") + hidden_form("offscreen", "position:absolute;left:-10000px")
+        + hidden_form("tiny", "", "width:1px;height:1px;padding:0;border:0") + R"(
+<iframe id="own" src="/login" width="400" height="120"></iframe>
+<iframe id="other" width="400" height="120"></iframe>
+<script>
+window.reported = null;
+window.addEventListener('message', function (event) { window.reported = event.data; });
+document.getElementById('other').src = 'http://localhost:' + location.port + '/login-reporting';
+</script>)"));
+}
+
+void type_login(TarnelBrowser *window, const QString &username, const QString &password)
+{
+    QWebEngineView *view = window->current_web_view();
+    QApplication::setActiveWindow(window);
+    const auto type_into = [view](const char *field, const QString &text) {
+        QVERIFY(click_element(view, QStringLiteral("document.getElementById('%1')").arg(QLatin1String(field))));
+        QTRY_COMPARE(run_javascript(view->page(), "document.activeElement.id").toString(), QLatin1String(field));
+        QTest::keyClick(view->focusProxy(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(view->focusProxy(), text);
+        QTRY_COMPARE(run_javascript(view->page(), QStringLiteral("document.getElementById('%1').value")
+                                                      .arg(QLatin1String(field))).toString(), text);
+    };
+    type_into("user", username);
+    type_into("pass", password);
+    QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+}
+
+void sign_in(TarnelBrowser *window, const QUrl &address, const QString &username, const QString &password)
+{
+    QWebEngineView *view = window->current_web_view();
+    LoadWatcher loaded(view);
+    view->load(address);
+    QVERIFY(loaded.wait_ok());
+    type_login(window, username, password);
+}
+
+}  // namespace testsupport

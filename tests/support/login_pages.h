@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QUrl;
+class TarnelBrowser;
+
+namespace testsupport {
+
+class TestServer;
+
+// Login pages on the test server:
+//   /login            a form with #user and #pass, sent (POST) to /welcome
+//   /welcome          the page after signing in
+//   /login-reporting  /login that posts "pass=…;user=…" to its parent when
+//                     sent the message "report"
+//   /framed           /login in a frame of its own site (#own), /login-reporting
+//                     in a frame of localhost (#other), and login forms the user
+//                     cannot see: #none, #invisible, #offscreen, #tiny; what the
+//                     other frame reports lands in window.reported
+void add_login_pages(TestServer &server);
+
+// Signs in on the login page the window's current tab shows, as a person
+// does: clicks each field, types into it, presses Return in the password.
+void type_login(TarnelBrowser *window, const QString &username, const QString &password);
+
+// Loads `address` in the current tab, then signs in there.
+void sign_in(TarnelBrowser *window, const QUrl &address, const QString &username, const QString &password);
+
+}  // namespace testsupport
