@@ -128,6 +128,22 @@ private slots:
         QCOMPARE(files_holding(QDir::homePath(), password), QStringList());
     }
 
+    void a_page_that_signs_in_from_its_script_is_offered_too()
+    {
+        OpenWindow window;
+        QWebEngineView *view = window->current_web_view();
+        testsupport::LoadWatcher loaded(view);
+        view->load(server.url("/script-login"));
+        QVERIFY(loaded.wait_ok());
+        testsupport::type_into(window.get(), "user", "ann");
+        testsupport::type_into(window.get(), "pass", password);
+        QVERIFY(testsupport::click_element(view, "document.getElementById('go')"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Welcome"), web_timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(window->password_bar->isVisible(), web_timeout);
+        QTest::mouseClick(bar_button(window.get(), "Save"), Qt::LeftButton);
+        QCOMPARE(window->password_manager->get_password(origin, "ann").password, password);
+    }
+
     void a_changed_password_is_saved_only_after_a_second_question()
     {
         OpenWindow window;

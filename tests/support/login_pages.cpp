@@ -38,6 +38,9 @@ void add_login_pages(TestServer &server)
 {
     server.add_page("/login", page("Sign In", login_form));
     server.add_page("/welcome", page("Welcome", "<p>Signed in.</p>"));
+    server.add_page("/script-login", page("Script Sign In", R"(
+<input id="user" type="text"><input id="pass" type="password">
+<button id="go" onclick="location.href = '/welcome'">Sign in</button>)"));
     server.add_page("/login-reporting", page("Reporting Sign In", login_form + R"(
 <script>
 window.addEventListener('message', function (event) {
@@ -58,21 +61,24 @@ document.getElementById('other').src = 'http://localhost:' + location.port + '/l
 </script>)"));
 }
 
-void type_login(TarnelBrowser *window, const QString &username, const QString &password)
+void type_into(TarnelBrowser *window, const QString &field, const QString &text)
 {
     QWebEngineView *view = window->current_web_view();
     QApplication::setActiveWindow(window);
-    const auto type_into = [view](const char *field, const QString &text) {
-        QVERIFY(click_element(view, QStringLiteral("document.getElementById('%1')").arg(QLatin1String(field))));
-        QTRY_COMPARE(run_javascript(view->page(), "document.activeElement.id").toString(), QLatin1String(field));
-        QTest::keyClick(view->focusProxy(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(view->focusProxy(), text);
-        QTRY_COMPARE(run_javascript(view->page(), QStringLiteral("document.getElementById('%1').value")
-                                                      .arg(QLatin1String(field))).toString(), text);
-    };
-    type_into("user", username);
-    type_into("pass", password);
-    QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+    QVERIFY(click_element(view, QStringLiteral("document.getElementById('%1')").arg(field)));
+    QTRY_COMPARE(run_javascript(view->page(), "document.activeElement.id").toString(), field);
+    QTest::keyClick(view->focusProxy(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(view->focusProxy(), text);
+    QTRY_COMPARE(run_javascript(view->page(), QStringLiteral("document.getElementById('%1').value").arg(field))
+                     .toString(),
+                 text);
+}
+
+void type_login(TarnelBrowser *window, const QString &username, const QString &password)
+{
+    type_into(window, QStringLiteral("user"), username);
+    type_into(window, QStringLiteral("pass"), password);
+    QTest::keyClick(window->current_web_view()->focusProxy(), Qt::Key_Return);
 }
 
 void sign_in(TarnelBrowser *window, const QUrl &address, const QString &username, const QString &password)

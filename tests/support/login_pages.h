@@ -12,6 +12,8 @@ class TestServer;
 // Login pages on the test server:
 //   /login            a form with #user and #pass, sent (POST) to /welcome
 //   /welcome          the page after signing in
+//   /script-login     #user and #pass outside a form; #go leaves for /welcome
+//                     from the page's script, with nothing submitted
 //   /login-reporting  /login that posts "pass=…;user=…" to its parent when
 //                     sent the message "report"
 //   /framed           /login in a frame of its own site (#own), /login-reporting
@@ -19,6 +21,10 @@ class TestServer;
 //                     cannot see: #none, #invisible, #offscreen, #tiny; what the
 //                     other frame reports lands in window.reported
 void add_login_pages(TestServer &server);
+
+// Clicks the field with the id `field` in the current tab and types `text`
+// over what it held.
+void type_into(TarnelBrowser *window, const QString &field, const QString &text);
 
 // Signs in on the login page the window's current tab shows, as a person
 // does: clicks each field, types into it, presses Return in the password.
