@@ -1,5 +1,6 @@
-// Recording a visit and searching, at 1,000 and at 100,000 stored addresses:
-// a visit must cost about the same however long the history has grown. And
+// Recording a visit, searching and reading the latest and most visited, at
+// 1,000 and at 100,000 stored addresses: a visit and a read of the latest must
+// cost about the same however long the history has grown. And
 // what a window's GUI thread pays per visit, each visit timed alone (median
 // and 99th percentile): writing it itself, as windows once did, against
 // handing it to the recorder's thread, as they do now.
@@ -45,11 +46,20 @@ const QString &history_file(int addresses)
         db.open();
         db.transaction();
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("INSERT INTO history (url, title) VALUES (?, ?)"));
+        // Visits a second apart, sites visited from 1 to 50 times.
+        query.prepare(QStringLiteral("INSERT INTO history (url, title, visit_time) "
+                                     "VALUES (?, ?, datetime('now', ?))"));
+        QSqlQuery sites(db);
+        sites.prepare(QStringLiteral("INSERT INTO frequent_sites (url, title, visit_count) VALUES (?, ?, ?)"));
         for (int i = 0; i < addresses; ++i) {
             query.addBindValue(address(i));
             query.addBindValue(QStringLiteral("Page %1").arg(i));
+            query.addBindValue(QStringLiteral("-%1 seconds").arg(addresses - i));
             query.exec();
+            sites.addBindValue(address(i));
+            sites.addBindValue(QStringLiteral("Page %1").arg(i));
+            sites.addBindValue(1 + (i * 7919) % 50);
+            sites.exec();
         }
         db.commit();
         db.close();
@@ -87,6 +97,28 @@ void BM_SearchHistory(benchmark::State &state)
         if (!rows)
             state.SkipWithError("search_history failed");
         benchmark::DoNotOptimize(rows->size());
+    }
+}
+
+// What the History window and the address bar's suggestions read: the latest
+// visits and the most visited sites. It should not grow with the history.
+void BM_LatestFirst(benchmark::State &state)
+{
+    EnhancedHistoryManager manager(history_file(int(state.range(0))));
+    for (auto _ : state) {
+        const auto rows = manager.get_history(100);
+        if (!rows || rows->size() != 100)
+            state.SkipWithError("get_history failed");
+    }
+}
+
+void BM_MostVisited(benchmark::State &state)
+{
+    EnhancedHistoryManager manager(history_file(int(state.range(0))));
+    for (auto _ : state) {
+        const auto rows = manager.get_frequent_sites(10);
+        if (!rows || rows->size() != 10)
+            state.SkipWithError("get_frequent_sites failed");
     }
 }
 
@@ -131,5 +163,7 @@ BENCHMARK(BM_AddNewAddress)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_GuiThread_WritingItself)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuiThread_HandingToRecorder)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchHistory)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LatestFirst)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MostVisited)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

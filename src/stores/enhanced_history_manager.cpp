@@ -146,7 +146,8 @@ bool EnhancedHistoryManager::create_tables()
     QSqlDatabase db = connection();
     QSqlQuery query(db);
     // The index on history(url) keeps recording a visit cheap however long
-    // the history grows; files made without it get it on their next opening.
+    // the history grows; files made without the indexes get them on their
+    // next opening.
     const char *statements[] = {
         "CREATE TABLE IF NOT EXISTS history ("
         "id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -178,8 +179,17 @@ bool EnhancedHistoryManager::create_tables()
         qCWarning(lcStores) << "history database" << db_path << error;
         return false;
     }
-    if (!query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS history_url ON history(url)")))
-        return fail(QStringLiteral("creating the index"), query.lastError());
+    // Reading the latest visits and the most visited sites walks an index
+    // instead of sorting the whole table.
+    const char *indexes[] = {
+        "CREATE INDEX IF NOT EXISTS history_url ON history(url)",
+        "CREATE INDEX IF NOT EXISTS history_visit_time ON history(visit_time)",
+        "CREATE INDEX IF NOT EXISTS frequent_sites_visit_count ON frequent_sites(visit_count)",
+    };
+    for (const char *statement : indexes) {
+        if (!query.exec(QLatin1String(statement)))
+            return fail(QStringLiteral("creating the index"), query.lastError());
+    }
     return true;
 }
 

@@ -30,6 +30,20 @@ private slots:
         path = QDir(folder.path()).filePath(QStringLiteral("history-%1.db").arg(++count));
     }
 
+    // The tables as older versions made them, without indexes, and one visit.
+    void make_older_file()
+    {
+        RawConnection raw(path);
+        raw.exec(QStringLiteral("CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL, "
+                                "title TEXT NOT NULL, visit_time TIMESTAMP DEFAULT CURRENT_TIMESTAMP, "
+                                "visit_count INTEGER DEFAULT 1)"));
+        raw.exec(QStringLiteral("CREATE TABLE frequent_sites (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                "url TEXT NOT NULL UNIQUE, title TEXT NOT NULL, visit_count INTEGER DEFAULT 1, "
+                                "last_visit TIMESTAMP DEFAULT CURRENT_TIMESTAMP)"));
+        raw.exec(QStringLiteral("INSERT INTO history (url, title) VALUES ('http://old/', 'Old')"));
+        raw.close();
+    }
+
     void tables_have_the_stored_layout()
     {
         { EnhancedHistoryManager manager(path); QVERIFY(manager.is_usable()); }
@@ -61,7 +75,32 @@ private slots:
         QVERIFY(raw.column(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'history'"))
                     .first()
                     .contains(QLatin1String("id INTEGER PRIMARY KEY AUTOINCREMENT")));
-        QCOMPARE(raw.column(QStringLiteral("PRAGMA index_list(history)")).size(), 1);
+        QCOMPARE(raw.column(QStringLiteral("PRAGMA index_list(history)")).size(), 2);
+        raw.close();
+    }
+
+    // The latest visits and the most visited sites are read along an index,
+    // which an older file gets when it is next opened.
+    void an_older_file_gets_the_indexes_its_reads_use()
+    {
+        make_older_file();
+        {
+            EnhancedHistoryManager manager(path);
+            const auto rows = manager.get_history();
+            QVERIFY(rows);
+            QCOMPARE(rows->size(), std::size_t(1));
+        }
+        RawConnection raw(path);
+        const auto plan = [&raw](const char *select) {
+            return raw.column(QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(select), 3).join(' ');
+        };
+        const QString latest = plan("SELECT url, title, visit_time, visit_count FROM history "
+                                    "ORDER BY visit_time DESC LIMIT 100");
+        QVERIFY2(latest.contains("USING INDEX history_visit_time") && !latest.contains("TEMP B-TREE"),
+                 qPrintable(latest));
+        const QString most = plan("SELECT url, title, visit_count FROM frequent_sites ORDER BY visit_count DESC LIMIT 10");
+        QVERIFY2(most.contains("USING INDEX frequent_sites_visit_count") && !most.contains("TEMP B-TREE"),
+                 qPrintable(most));
         raw.close();
     }
 
@@ -265,17 +304,7 @@ private slots:
     // are listed; visits are refused as read-only; nothing of it changes.
     void a_read_only_file_without_the_index_is_read()
     {
-        {
-            RawConnection raw(path);
-            raw.exec(QStringLiteral("CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL, "
-                                    "title TEXT NOT NULL, visit_time TIMESTAMP DEFAULT CURRENT_TIMESTAMP, "
-                                    "visit_count INTEGER DEFAULT 1)"));
-            raw.exec(QStringLiteral("CREATE TABLE frequent_sites (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                    "url TEXT NOT NULL UNIQUE, title TEXT NOT NULL, visit_count INTEGER DEFAULT 1, "
-                                    "last_visit TIMESTAMP DEFAULT CURRENT_TIMESTAMP)"));
-            raw.exec(QStringLiteral("INSERT INTO history (url, title) VALUES ('http://old/', 'Old')"));
-            raw.close();
-        }
+        make_older_file();
         const QByteArray before = testsupport::read_file(path);
         if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0)
             QSKIP("this file system cannot make a file read-only for this user");

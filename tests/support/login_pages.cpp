@@ -84,9 +84,11 @@ void type_login(TarnelBrowser *window, const QString &username, const QString &p
 void sign_in(TarnelBrowser *window, const QUrl &address, const QString &username, const QString &password)
 {
     QWebEngineView *view = window->current_web_view();
-    LoadWatcher loaded(view);
     view->load(address);
-    QVERIFY(loaded.wait_ok());
+    // A load that ends now may be the one before: the page must be this one.
+    QTRY_VERIFY_WITH_TIMEOUT(view->url() == address
+                                 && run_javascript(view->page(), "document.readyState").toString() == "complete",
+                             30000);
     type_login(window, username, password);
 }
 

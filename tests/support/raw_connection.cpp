@@ -32,12 +32,12 @@ bool RawConnection::succeeds(const QString &statement) const
     return QSqlQuery(QSqlDatabase::database(name)).exec(statement);
 }
 
-QStringList RawConnection::column(const QString &statement) const
+QStringList RawConnection::column(const QString &statement, int index) const
 {
     QSqlQuery query = exec(statement);
     QStringList values;
     while (query.next())
-        values << query.value(0).toString();
+        values << query.value(index).toString();
     return values;
 }
 

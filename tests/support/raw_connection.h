@@ -19,8 +19,8 @@ public:
     // Warns when the statement fails.
     QSqlQuery exec(const QString &statement) const;
     bool succeeds(const QString &statement) const;
-    // The first column of every row the statement gives.
-    QStringList column(const QString &statement) const;
+    // The `index`th column (the first by default) of every row the statement gives.
+    QStringList column(const QString &statement, int index = 0) const;
     // Connections must be gone before the name is removed.
     void close();
 
