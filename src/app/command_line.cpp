@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace {
 
 QUrl address_from_argument(const QString &argument, const QString &working_folder)
@@ -24,7 +26,7 @@ QUrl address_from_argument(const QString &argument, const QString &working_folde
 
 QString usage_text()
 {
-    return QStringLiteral("Usage: tarnel-browser [--new-window | --private-window] [URL or file ...]\n");
+    return QStringLiteral("Usage: tarnel-browser [--new-window | --private-window] [--splash-ms=N] [URL or file ...]\n");
 }
 
 CommandLine parse_command_line(const QStringList &arguments, const QString &working_folder)
@@ -41,10 +43,21 @@ CommandLine parse_command_line(const QStringList &arguments, const QString &work
             request.new_window = true;
         } else if (argument == QLatin1String("--private-window")) {
             request.private_window = true;
+        } else if (argument.startsWith(QLatin1String("--splash-ms="))) {
+            bool number = false;
+            const int splash_ms = argument.mid(int(std::strlen("--splash-ms="))).toInt(&number);
+            if (!number || splash_ms < 0 || splash_ms > 10000) {
+                result.exit_code = 2;
+                result.error = QStringLiteral("tarnel-browser: --splash-ms takes milliseconds from 0 to 10000\n")
+                    + usage_text();
+                return result;
+            }
+            result.splash_ms = splash_ms;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             result.output = usage_text()
                 + QStringLiteral("\n  --new-window      open the addresses in a new window\n"
                                  "  --private-window  open the addresses in a new private window\n"
+                                 "  --splash-ms=N     show the splash screen for N milliseconds (2000)\n"
                                  "  --help            show this text\n"
                                  "  --version         show the version\n");
             return result;

@@ -6,7 +6,7 @@
 #include <optional>
 
 // What a start of the program asks for on its command line:
-//   tarnel-browser [--new-window | --private-window] [URL or file ...]
+//   tarnel-browser [--new-window | --private-window] [--splash-ms=N] [URL or file ...]
 struct StartRequest
 {
     bool new_window = false;
@@ -17,6 +17,8 @@ struct StartRequest
 struct CommandLine
 {
     std::optional<StartRequest> request;  // absent: the program ends at once
+    // How long the splash screen shows before the first windows do.
+    int splash_ms = 2000;
     int exit_code = 0;
     QString output;  // --help and --version, for standard output
     QString error;   // for standard error

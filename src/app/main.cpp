@@ -42,9 +42,9 @@ int main(int argc, char *argv[])
     app.processEvents();
 
     const std::vector<TarnelBrowser *> windows = open_start(*command_line.request);
-    QTimer::singleShot(2000, &splash, &QWidget::close);
+    QTimer::singleShot(command_line.splash_ms, &splash, &QWidget::close);
     for (TarnelBrowser *window : windows)
-        QTimer::singleShot(2000, window, &QWidget::show);
+        QTimer::singleShot(command_line.splash_ms, window, &QWidget::show);
 
     const int code = app.exec();
     // Windows closed last are still queued for deletion; their pages must go

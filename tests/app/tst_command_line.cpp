@@ -86,6 +86,15 @@ private slots:
             QCOMPARE(got, addresses);
     }
 
+    void the_splash_time_can_be_set()
+    {
+        QCOMPARE(parse_command_line(run_of({"https://example.org/"}), folder.path()).splash_ms, 2000);
+        const CommandLine parsed = parse_command_line(run_of({"--splash-ms=0", "https://example.org/"}), folder.path());
+        QVERIFY(parsed.request);
+        QCOMPARE(parsed.splash_ms, 0);
+        QCOMPARE(parsed.request->addresses.size(), 1);
+    }
+
     void help_version_and_unknown_options_data()
     {
         QTest::addColumn<QString>("option");
@@ -95,6 +104,10 @@ private slots:
         QTest::newRow("--help") << "--help" << 0 << "Usage: tarnel-browser" << "";
         QTest::newRow("--version") << "--version" << 0 << "Tarnel Browser 2.0" << "";
         QTest::newRow("unknown") << "--bogus" << 2 << "" << "tarnel-browser: unknown option --bogus";
+        QTest::newRow("splash time not a number") << "--splash-ms=soon" << 2 << ""
+                                                  << "tarnel-browser: --splash-ms takes milliseconds";
+        QTest::newRow("splash time too long") << "--splash-ms=20000" << 2 << ""
+                                              << "tarnel-browser: --splash-ms takes milliseconds";
     }
 
     void help_version_and_unknown_options()
