@@ -146,6 +146,7 @@ void TarnelBrowser::setup_ui()
     layout->addWidget(tab_widget);
 
     status_bar = new QStatusBar(this);
+    status_bar->setAttribute(Qt::WA_NativeWindow);
     setStatusBar(status_bar);
     cpu_label = new QLabel(QStringLiteral("CPU: 0%"), status_bar);
     memory_label = new QLabel(QStringLiteral("Memory: 0%"), status_bar);

@@ -172,7 +172,19 @@
     document.addEventListener('load', check, true);  // frames that load later
     check();
 
-    new QWebChannel(qt.webChannelTransport, (channel) => {
+    // The channel's client says "idle" whenever it has nothing to do, and an
+    // idle client keeps the browser polling it for property changes twenty
+    // times a second. The browser object has no properties: that word is
+    // never passed on.
+    const transport = {
+        send(message) {
+            if (JSON.parse(message).type !== QWebChannelMessageTypes.idle)
+                qt.webChannelTransport.send(message);
+        },
+    };
+    qt.webChannelTransport.onmessage = (message) => transport.onmessage(message);
+
+    new QWebChannel(transport, (channel) => {
         browser = channel.objects.logins;
         browser.fill.connect((forOrigin, username, password, chosen) => {
             if (forOrigin === origin)

@@ -3,6 +3,7 @@
 #include "tools/linux_stats_source.h"
 
 #include <chrono>
+#include <cmath>
 
 PerformanceMonitor::PerformanceMonitor(std::unique_ptr<SystemStatsSource> source, QObject *parent)
     : QThread(parent)
@@ -52,7 +53,9 @@ void PerformanceMonitor::run()
         // A sample that cannot be read is skipped; the next may succeed.
         if (!before || !after || !memory)
             continue;
-        emit cpuUsageChanged(cpu_usage_between(*before, *after));
-        emit memoryUsageChanged(*memory);
+        // Whole percents of CPU and tenths of memory: finer figures would
+        // change the labels, and repaint the window, every second.
+        emit cpuUsageChanged(std::round(cpu_usage_between(*before, *after)));
+        emit memoryUsageChanged(std::round(*memory * 10) / 10);
     }
 }

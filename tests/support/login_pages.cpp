@@ -65,8 +65,16 @@ void type_into(TarnelBrowser *window, const QString &field, const QString &text)
 {
     QWebEngineView *view = window->current_web_view();
     QApplication::setActiveWindow(window);
-    QVERIFY(click_element(view, QStringLiteral("document.getElementById('%1')").arg(field)));
-    QTRY_COMPARE(run_javascript(view->page(), "document.activeElement.id").toString(), field);
+    // Right after the bar above the page shows or hides, the page may still
+    // sit where it was: a click that missed is made again, as a person would.
+    const auto focused = [view, &field] {
+        return run_javascript(view->page(), "document.activeElement.id").toString() == field;
+    };
+    for (int attempt = 0; attempt < 10 && !focused(); ++attempt) {
+        QVERIFY(click_element(view, QStringLiteral("document.getElementById('%1')").arg(field)));
+        QTest::qWaitFor(focused, 500);
+    }
+    QVERIFY(focused());
     QTest::keyClick(view->focusProxy(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(view->focusProxy(), text);
     QTRY_COMPARE(run_javascript(view->page(), QStringLiteral("document.getElementById('%1').value").arg(field))
@@ -78,7 +86,9 @@ void type_login(TarnelBrowser *window, const QString &username, const QString &p
 {
     type_into(window, QStringLiteral("user"), username);
     type_into(window, QStringLiteral("pass"), password);
-    QTest::keyClick(window->current_web_view()->focusProxy(), Qt::Key_Return);
+    QWebEngineView *view = window->current_web_view();
+    QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Welcome"), 30000);
 }
 
 void sign_in(TarnelBrowser *window, const QUrl &address, const QString &username, const QString &password)

@@ -27,7 +27,8 @@ void add_login_pages(TestServer &server);
 void type_into(TarnelBrowser *window, const QString &field, const QString &text);
 
 // Signs in on the login page the window's current tab shows, as a person
-// does: clicks each field, types into it, presses Return in the password.
+// does: clicks each field, types into it, presses Return in the password;
+// returns once the page it was sent to (/welcome) shows.
 void type_login(TarnelBrowser *window, const QString &username, const QString &password);
 
 // Loads `address` in the current tab, then signs in there.
