@@ -216,6 +216,12 @@ class Program:
 
     def start(self, addresses, arguments=()):
         MARKS.reset()
+        if self.name == "browser":
+            # The browser's first window opens its home page; the command
+            # line's addresses open in tabs beside it. The first address is
+            # made the home page, so both programs load the same pages.
+            write_browser_settings(self.home, addresses[0])
+            addresses = addresses[1:]
         os.makedirs(f"{self.home}/runtime", mode=0o700, exist_ok=True)
         started = time.monotonic()
         process = subprocess.Popen([self.command, *self.extra, *arguments, *addresses], env=self.environment(),
@@ -313,19 +319,18 @@ MEASURES = {
 }
 
 
-def prepare_home(home, browser):
+def write_browser_settings(home, home_page):
+    # No session to restore: each start loads only the pages it is given.
+    with open(f"{home}/.config/TarnelBrowser/Settings.conf", "w") as settings:
+        settings.write(f"[General]\nhome_page={home_page}\nrestore_session=false\n"
+                       f"download_path={home}/Downloads\n")
+
+
+def prepare_home(home):
     os.makedirs(f"{home}/.config/TarnelBrowser", exist_ok=True)
     os.makedirs(f"{home}/Downloads", exist_ok=True)
-    with open(f"{home}/user-dirs.dirs", "w") as dirs:
+    with open(f"{home}/.config/user-dirs.dirs", "w") as dirs:
         dirs.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
-    os.makedirs(f"{home}/.config", exist_ok=True)
-    shutil.copy(f"{home}/user-dirs.dirs", f"{home}/.config/user-dirs.dirs")
-    if browser:
-        # A blank home page and no session to restore: each start loads only
-        # what the command line names, as the bare program does.
-        with open(f"{home}/.config/TarnelBrowser/Settings.conf", "w") as settings:
-            settings.write("[General]\nhome_page=about:blank\nrestore_session=false\n"
-                           f"download_path={home}/Downloads\n")
 
 
 def summary(values):
@@ -352,9 +357,11 @@ def main():
     bare = Program("bare", os.path.join(options.build, "benchmarks/overhead/overhead_bare"), f"{scratch}/bare")
     browser = Program("browser", os.path.join(options.build, "src/tarnel-browser"), f"{scratch}/browser")
     bare.quick_start = ()
-    browser.quick_start = ("--splash-ms=0",)
-    prepare_home(bare.home, False)
-    prepare_home(browser.home, True)
+    # Builds from before --splash-ms can only be measured with their splash.
+    usage = subprocess.run([browser.command, "--help"], capture_output=True, text=True).stdout
+    browser.quick_start = ("--splash-ms=0",) if "--splash-ms" in usage else ()
+    prepare_home(bare.home)
+    prepare_home(browser.home)
 
     chosen = [name for name in options.only.split(",") if name]
     results = {}

@@ -146,6 +146,8 @@ void TarnelBrowser::setup_ui()
     layout->addWidget(tab_widget);
 
     status_bar = new QStatusBar(this);
+    // A window of its own: a label's new figure then repaints the status bar
+    // alone, not the whole window through the pages' GL compositing.
     status_bar->setAttribute(Qt::WA_NativeWindow);
     setStatusBar(status_bar);
     cpu_label = new QLabel(QStringLiteral("CPU: 0%"), status_bar);
@@ -188,10 +190,24 @@ void TarnelBrowser::save_settings()
 void TarnelBrowser::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    sample_while_seen();
     if (!shown_before) {
         shown_before = true;
         focus_address_bar(url_bar);
     }
+}
+
+void TarnelBrowser::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    sample_while_seen();
+}
+
+void TarnelBrowser::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        sample_while_seen();
 }
 
 void TarnelBrowser::closeEvent(QCloseEvent *event)

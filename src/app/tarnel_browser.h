@@ -203,6 +203,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // Asks what becomes of the window's running downloads; false to stay open.
     bool settle_running_downloads();
@@ -236,6 +238,8 @@ private:
     bool shows_page(QWebEnginePage *page) const;
     void record_visit(const QString &url, const QString &title);
     void setup_password_bar();
+    // The CPU and memory figures are read only while someone can see them.
+    void sample_while_seen();
     void attach_logins(AdvancedWebView *view);
     void report_history_problem(const QString &text);
     QString history_state_text();

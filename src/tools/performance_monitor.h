@@ -22,6 +22,10 @@ public:
 
     // Returns at once: the second being measured is cut short.
     void stop();
+    // While paused nothing is read and nothing reported; a resumed monitor
+    // measures a fresh second before its next figures.
+    void set_paused(bool paused);
+    bool is_paused() const { return paused; }
 
     std::atomic<bool> running{true};
 
@@ -33,10 +37,13 @@ protected:
     void run() override;
 
 private:
-    // Waits out one second unless stopped first; false when stopped.
+    // Waits out one second unless stopped or paused first; false then.
     bool wait_one_second();
+    // Waits while paused; false when stopped.
+    bool wait_while_paused();
 
     const std::unique_ptr<SystemStatsSource> source;
     std::mutex mutex;
     std::condition_variable wake;
+    std::atomic<bool> paused{false};
 };

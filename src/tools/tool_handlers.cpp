@@ -73,6 +73,12 @@ void TarnelBrowser::ask_ai_question(const QString &question, const QString &cont
         answer_box->setPlainText(ai_assistant->answer_question(question, context));
 }
 
+void TarnelBrowser::sample_while_seen()
+{
+    if (performance_monitor)
+        performance_monitor->set_paused(!isVisible() || isMinimized());
+}
+
 void TarnelBrowser::update_cpu_usage(double usage)
 {
     cpu_label->setText(QStringLiteral("CPU: %1%").arg(shortest_number_text(usage)));

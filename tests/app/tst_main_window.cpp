@@ -1,5 +1,6 @@
 #include "app/engine_flags.h"
 #include "app/tarnel_browser.h"
+#include "tools/performance_monitor.h"
 #include "browsing/tab_manager.h"
 #include "settings/data_locations.h"
 #include "settings/preference_reads.h"
@@ -61,6 +62,23 @@ private slots:
         QCOMPARE(window->tab_widget->tabText(0), QStringLiteral("Home"));
         QCOMPARE(window->url_bar->text(), server.titled(QStringLiteral("Home")).toString());
         QTRY_VERIFY(!window->progress_bar->isVisible());
+    }
+
+    // Nobody sees the figures of a minimised or hidden window: none are read.
+    void cpu_and_memory_are_read_only_while_the_window_is_seen()
+    {
+        store_home_page_value(server.titled(QStringLiteral("Home")).toString());
+        OpenWindow window;
+        QVERIFY(!window->performance_monitor->is_paused());
+        window->showMinimized();
+        QTRY_VERIFY(window->performance_monitor->is_paused());
+        window->showNormal();
+        QTRY_VERIFY(!window->performance_monitor->is_paused());
+        QTRY_VERIFY_WITH_TIMEOUT(window->cpu_label->text() != QStringLiteral("CPU: 0%"), 10000);
+        window->hide();
+        QVERIFY(window->performance_monitor->is_paused());
+        window->show();
+        QVERIFY(!window->performance_monitor->is_paused());
     }
 
     void without_a_stored_home_page_the_default_one_opens()

@@ -236,7 +236,7 @@ private slots:
         // A made-up submit event is the page's, not the user's.
         run_javascript(view->page(), "document.getElementById('pass').value = 'made up';"
                                      "document.forms[0].dispatchEvent(new Event('submit', {cancelable: true}))");
-        testsupport::sign_in(window.get(), server.url("/login"), "ann", password);
+        testsupport::type_login(window.get(), "ann", password);
         QTRY_COMPARE_WITH_TIMEOUT(submitted.size(), 1, web_timeout);
         QCOMPARE(submitted.at(0).at(2).toString(), password);
     }

@@ -73,6 +73,29 @@ private slots:
         QCOMPARE(order.mid(0, 2), (QStringList{"cpu 25", "memory 40"}));
     }
 
+    // Figures finer than the labels need would change them every second.
+    void figures_are_whole_percents_of_cpu_and_tenths_of_memory()
+    {
+        struct Fine : FakeSource
+        {
+            Fine() : FakeSource(true) {}
+            std::optional<CpuTimes> cpu_times() override
+            {
+                const int n = ++cpu_reads;
+                return CpuTimes{unsigned(n) * 2003, unsigned(n) * 3000};  // 33.23 % busy
+            }
+            std::optional<double> memory_usage() override { return 41.26; }
+        };
+        PerformanceMonitor monitor{std::make_unique<Fine>()};
+        QSignalSpy cpu(&monitor, &PerformanceMonitor::cpuUsageChanged);
+        QSignalSpy memory(&monitor, &PerformanceMonitor::memoryUsageChanged);
+        monitor.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!memory.isEmpty(), 10000);
+        monitor.stop();
+        QCOMPARE(cpu.first().first().toDouble(), 33.0);
+        QCOMPARE(memory.first().first().toDouble(), 41.3);
+    }
+
     void stop_cuts_the_measured_second_short()
     {
         auto *source = new FakeSource(true);
@@ -86,6 +109,29 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(cpu.size(), 0);
         QCOMPARE(source->cpu_reads.load(), 1);
+    }
+
+    // A minimised or hidden window's monitor reads nothing until it shows.
+    void a_paused_monitor_reads_nothing_until_resumed()
+    {
+        auto *source = new FakeSource(true);
+        PerformanceMonitor monitor{std::unique_ptr<SystemStatsSource>(source)};
+        QSignalSpy cpu(&monitor, &PerformanceMonitor::cpuUsageChanged);
+        monitor.set_paused(true);
+        monitor.start();
+        QVERIFY(!cpu.wait(2500));
+        QCOMPARE(source->cpu_reads.load(), 0);
+        monitor.set_paused(false);
+        QVERIFY(cpu.wait(5000));
+        // One reading opens a second and closes it; the next second needs one more.
+        QVERIFY(cpu.wait(5000));
+        QCOMPARE(source->cpu_reads.load(), 3);
+        monitor.set_paused(true);
+        const int reads = source->cpu_reads;
+        QVERIFY(!cpu.wait(2500));
+        QCOMPARE(source->cpu_reads.load(), reads);
+        monitor.stop();  // a paused monitor stops at once as well
+        QVERIFY(monitor.isFinished());
     }
 
     void stop_before_start_and_twice()
