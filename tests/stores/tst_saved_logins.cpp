@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QWebChannel>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 using testsupport::OpenWindow;
@@ -69,6 +71,18 @@ QPushButton *bar_button(TarnelBrowser *window, const QString &text)
     }
     return nullptr;
 }
+
+// Counts the timer events of the objects it watches.
+struct TimerEvents : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++count;
+        return false;
+    }
+};
 
 PageLogins *logins_of(QWebEngineView *view)
 {
@@ -239,6 +253,22 @@ private slots:
         testsupport::type_login(window.get(), "ann", password);
         QTRY_COMPARE_WITH_TIMEOUT(submitted.size(), 1, web_timeout);
         QCOMPARE(submitted.at(0).at(2).toString(), password);
+    }
+
+    // An open channel must cost nothing while nothing is said: no timer of
+    // its own ticking in the browser for every page.
+    void an_idle_page_channel_wakes_nothing()
+    {
+        OpenWindow window;
+        QWebEngineView *view = window->current_web_view();
+        QSignalSpy forms(logins_of(view)->bridge(), &PasswordBridge::formFound);
+        view->load(server.url("/login"));
+        QTRY_COMPARE_WITH_TIMEOUT(forms.size(), 1, web_timeout);  // the channel is up
+        TimerEvents timers;
+        for (QObject *part : view->page()->webChannel()->findChildren<QObject *>())
+            part->installEventFilter(&timers);
+        QTest::qWait(1500);
+        QCOMPARE(timers.count, 0);
     }
 
     void never_for_this_site_is_remembered()
