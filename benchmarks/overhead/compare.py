@@ -99,6 +99,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # Loaded and on screen: a window still hidden behind a splash
             # screen has not shown its page yet.
             self.send_body(page("Quiet", """onload = () => {
+  fetch('/mark?ready');
   const shown = () => fetch('/mark?loaded');
   if (document.visibilityState === 'visible') shown();
   else document.addEventListener('visibilitychange', shown, {once: true});
@@ -135,6 +136,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A program stopped mid-request drops its connections: not a fault.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
+            super().handle_error(request, client_address)
 
 
 def process_tree(root):
@@ -282,7 +288,7 @@ def measure_idle(program, base):
 def measure_ten_tabs(program, base):
     process, _ = program.start([f"{base}/quiet?tab={i}" for i in range(10)])
     try:
-        MARKS.wait("loaded", count=10)
+        MARKS.wait("ready", count=10)  # tabs behind the first are not shown
         time.sleep(3)
         return {"pss-10": pss_mb(process.pid)}
     finally:
@@ -368,26 +374,31 @@ def main():
     try:
         for name in chosen:
             measure = MEASURES[name]
-            for program in (bare, browser):  # warm-up, not counted
-                measure(program, base)
-            for pair in range(options.pairs):
-                for program in (bare, browser):
-                    for figure, value in measure(program, base).items():
-                        results.setdefault(figure, {}).setdefault(program.name, []).append(value)
-                print(f"  {name}: pair {pair + 1} of {options.pairs} done", file=sys.stderr, flush=True)
+            try:
+                for program in (bare, browser):  # warm-up, not counted
+                    measure(program, base)
+                for pair in range(options.pairs):
+                    for program in (bare, browser):
+                        for figure, value in measure(program, base).items():
+                            results.setdefault(figure, {}).setdefault(program.name, []).append(value)
+                    print(f"  {name}: pair {pair + 1} of {options.pairs} done", file=sys.stderr, flush=True)
+            except TimeoutError as error:
+                print(f"  {name}: not measured: {error}", file=sys.stderr, flush=True)
     finally:
         server.shutdown()
         shutil.rmtree(scratch, ignore_errors=True)
+        report(results)
 
+
+def report(results):
     units = {"startup": "s", "startup-splash": "s", "chain": "s", "idle-cpu": "cpu s", "pss-1": "MB",
              "pss-10": "MB", "download": "s", "download-peak-pss": "MB"}
-    print(f"{'figure':<18} {'bare min/median/max':>26} {'browser min/median/max':>26} {'ratio min/median/max':>22}")
+    print(f"{'figure':<24} {'bare min/median/max':>24} {'browser min/median/max':>24} {'ratio min/median/max':>22}")
     for figure, by_program in results.items():
-        a, b = by_program["bare"], by_program["browser"]
+        a, b = by_program.get("bare", []), by_program.get("browser", [])
         ratios = [y / x for x, y in zip(a, b) if x > 0]
-        fmt = lambda triple: "/".join(f"{v:.3g}" for v in triple)
-        print(f"{figure + ' (' + units[figure] + ')':<18} {fmt(summary(a)):>26} {fmt(summary(b)):>26} "
-              f"{fmt(summary(ratios)) if ratios else '-':>22}")
+        fmt = lambda values: "/".join(f"{v:.3g}" for v in summary(values)) if values else "-"
+        print(f"{figure + ' (' + units[figure] + ')':<24} {fmt(a):>24} {fmt(b):>24} {fmt(ratios):>22}", flush=True)
 
 
 if __name__ == "__main__":

@@ -16,11 +16,16 @@
     const watched = new WeakSet();
     const ourValues = new WeakMap();
 
+    // The channel opens when there is something to say: most pages hold no
+    // login form and never need it.
     function tell(call) {
-        if (browser)
+        if (browser) {
             call(browser);
-        else
-            waiting.push(call);
+            return;
+        }
+        waiting.push(call);
+        if (waiting.length === 1)
+            openChannel();
     }
 
     // Whether the user can see `element`: laid out, on the page, not hidden,
@@ -172,24 +177,26 @@
     document.addEventListener('load', check, true);  // frames that load later
     check();
 
-    // The channel's client says "idle" whenever it has nothing to do, and an
-    // idle client keeps the browser polling it for property changes twenty
-    // times a second. The browser object has no properties: that word is
-    // never passed on.
-    const transport = {
-        send(message) {
-            if (JSON.parse(message).type !== QWebChannelMessageTypes.idle)
-                qt.webChannelTransport.send(message);
-        },
-    };
-    qt.webChannelTransport.onmessage = (message) => transport.onmessage(message);
+    function openChannel() {
+        // The channel's client says "idle" whenever it has nothing to do, and
+        // an idle client keeps the browser polling it for property changes
+        // twenty times a second. The browser object has no properties: that
+        // word is never passed on.
+        const transport = {
+            send(message) {
+                if (JSON.parse(message).type !== QWebChannelMessageTypes.idle)
+                    qt.webChannelTransport.send(message);
+            },
+        };
+        qt.webChannelTransport.onmessage = (message) => transport.onmessage(message);
 
-    new QWebChannel(transport, (channel) => {
-        browser = channel.objects.logins;
-        browser.fill.connect((forOrigin, username, password, chosen) => {
-            if (forOrigin === origin)
-                fill(username, password, chosen);
+        new QWebChannel(transport, (channel) => {
+            browser = channel.objects.logins;
+            browser.fill.connect((forOrigin, username, password, chosen) => {
+                if (forOrigin === origin)
+                    fill(username, password, chosen);
+            });
+            waiting.splice(0).forEach((call) => call(browser));
         });
-        waiting.splice(0).forEach((call) => call(browser));
-    });
+    }
 })();
