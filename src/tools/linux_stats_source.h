@@ -2,6 +2,7 @@
 
 #include "tools/system_stats_source.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Linux: all processors together from /proc/stat, memory in use as total
@@ -16,5 +17,6 @@ public:
     std::optional<double> memory_usage() override;
 
 private:
-    const QString proc_folder;
+    const QByteArray stat_path;
+    const QByteArray meminfo_path;
 };
