@@ -135,6 +135,7 @@ void TarnelBrowser::setup_ui()
 
     auto *strip = new TabStrip(central);
     tab_widget = strip;
+    strip->tabBar()->setAttribute(Qt::WA_NativeWindow);  // titles change with every load
     connect(strip, &TabStrip::newTabRequested, this, &TarnelBrowser::open_tab_for_typing);
     connect(strip, &TabStrip::tabMenuRequested, this, &TarnelBrowser::show_tab_menu);
     connect(strip, &TabStrip::muteToggleRequested, this, &TarnelBrowser::toggle_tab_muted);
@@ -146,8 +147,9 @@ void TarnelBrowser::setup_ui()
     layout->addWidget(tab_widget);
 
     status_bar = new QStatusBar(this);
-    // A window of its own: a label's new figure then repaints the status bar
-    // alone, not the whole window through the pages' GL compositing.
+    // A window of its own: a new figure or a load's progress then repaints
+    // the status bar alone, not the whole window through the pages' GL
+    // compositing.
     status_bar->setAttribute(Qt::WA_NativeWindow);
     setStatusBar(status_bar);
     cpu_label = new QLabel(QStringLiteral("CPU: 0%"), status_bar);

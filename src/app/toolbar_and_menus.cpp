@@ -97,6 +97,10 @@ void TarnelBrowser::setup_toolbar()
     toolbar->setMovable(false);
     toolbar->setIconSize(QSize(24, 24));
     addToolBar(Qt::TopToolBarArea, toolbar);
+    // A window of its own, as the tab bar and status bar are: every page load
+    // changes the address, and a repaint here would otherwise go through the
+    // pages' GL compositing of the whole window.
+    toolbar->setAttribute(Qt::WA_NativeWindow);
 
     // Handlers take no arguments: the checked state of an action is dropped.
     const auto add_action = [this, toolbar](const char *icon, const char *label,
