@@ -180,11 +180,12 @@ bool EnhancedHistoryManager::create_tables()
         return false;
     }
     // Reading the latest visits and the most visited sites walks an index
-    // instead of sorting the whole table.
+    // instead of sorting the whole table; rows of the same second or count
+    // keep the order in which they were first recorded.
     const char *indexes[] = {
         "CREATE INDEX IF NOT EXISTS history_url ON history(url)",
-        "CREATE INDEX IF NOT EXISTS history_visit_time ON history(visit_time)",
-        "CREATE INDEX IF NOT EXISTS frequent_sites_visit_count ON frequent_sites(visit_count)",
+        "CREATE INDEX IF NOT EXISTS history_latest_first ON history(visit_time DESC, id)",
+        "CREATE INDEX IF NOT EXISTS frequent_sites_most_visited ON frequent_sites(visit_count DESC, id)",
     };
     for (const char *statement : indexes) {
         if (!query.exec(QLatin1String(statement)))
@@ -288,7 +289,7 @@ std::optional<std::vector<HistoryVisit>> EnhancedHistoryManager::get_history(int
     return select<HistoryVisit>(
         "reading the history",
         QStringLiteral("SELECT url, title, visit_time, visit_count FROM history "
-                       "ORDER BY visit_time DESC LIMIT ?"),
+                       "ORDER BY visit_time DESC, id LIMIT ?"),
         {limit}, [](const QSqlQuery &q) {
             return HistoryVisit{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                                 q.value(3).toInt()};
@@ -300,7 +301,7 @@ std::optional<std::vector<FrequentSite>> EnhancedHistoryManager::get_frequent_si
     return select<FrequentSite>(
         "reading the frequent sites",
         QStringLiteral("SELECT url, title, visit_count FROM frequent_sites "
-                       "ORDER BY visit_count DESC LIMIT ?"),
+                       "ORDER BY visit_count DESC, id LIMIT ?"),
         {limit}, [](const QSqlQuery &q) {
             return FrequentSite{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()};
         });
@@ -314,7 +315,7 @@ std::optional<std::vector<HistoryMatch>> EnhancedHistoryManager::search_history(
         "searching the history",
         QStringLiteral("SELECT url, title, visit_time FROM history "
                        "WHERE url LIKE ? OR title LIKE ? "
-                       "ORDER BY visit_time DESC LIMIT ?"),
+                       "ORDER BY visit_time DESC, id LIMIT ?"),
         {pattern, pattern, limit}, [](const QSqlQuery &q) {
             return HistoryMatch{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
         });

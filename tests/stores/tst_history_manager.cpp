@@ -81,6 +81,29 @@ private slots:
 
     // The latest visits and the most visited sites are read along an index,
     // which an older file gets when it is next opened.
+    // Visits of one second are listed in the order they were first recorded,
+    // as the most visited sites of one count are.
+    void ties_keep_the_order_of_recording()
+    {
+        EnhancedHistoryManager manager(path);
+        for (const char *address : {"http://first/", "http://second/", "http://third/"}) {
+            QVERIFY(manager.add_to_history(QLatin1String(address), QStringLiteral("t")));
+        }
+        RawConnection raw(path);
+        raw.exec(QStringLiteral("UPDATE history SET visit_time = '2026-01-01 10:00:00'"));
+        raw.exec(QStringLiteral("UPDATE frequent_sites SET visit_count = 3"));
+        raw.close();
+        const auto rows = manager.get_history();
+        QVERIFY(rows);
+        QStringList order;
+        for (const HistoryVisit &visit : *rows)
+            order << visit.url;
+        QCOMPARE(order, (QStringList{"http://first/", "http://second/", "http://third/"}));
+        const auto sites = manager.get_frequent_sites();
+        QVERIFY(sites);
+        QCOMPARE(sites->front().url, QStringLiteral("http://first/"));
+    }
+
     void an_older_file_gets_the_indexes_its_reads_use()
     {
         make_older_file();
@@ -95,11 +118,12 @@ private slots:
             return raw.column(QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(select), 3).join(' ');
         };
         const QString latest = plan("SELECT url, title, visit_time, visit_count FROM history "
-                                    "ORDER BY visit_time DESC LIMIT 100");
-        QVERIFY2(latest.contains("USING INDEX history_visit_time") && !latest.contains("TEMP B-TREE"),
+                                    "ORDER BY visit_time DESC, id LIMIT 100");
+        QVERIFY2(latest.contains("USING INDEX history_latest_first") && !latest.contains("TEMP B-TREE"),
                  qPrintable(latest));
-        const QString most = plan("SELECT url, title, visit_count FROM frequent_sites ORDER BY visit_count DESC LIMIT 10");
-        QVERIFY2(most.contains("USING INDEX frequent_sites_visit_count") && !most.contains("TEMP B-TREE"),
+        const QString most = plan("SELECT url, title, visit_count FROM frequent_sites "
+                                  "ORDER BY visit_count DESC, id LIMIT 10");
+        QVERIFY2(most.contains("USING INDEX frequent_sites_most_visited") && !most.contains("TEMP B-TREE"),
                  qPrintable(most));
         raw.close();
     }
