@@ -1,5 +1,6 @@
 #include "app/application_identity.h"
 #include "app/command_line.h"
+#include "app/profile_lock.h"
 #include "app/single_instance.h"
 #include "app/start_request.h"
 #include "app/tarnel_browser.h"
@@ -28,8 +29,21 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("tarnel-browser"));
-    if (SingleInstance::hand_over(arguments, QDir::currentPath()))
+    QString unreached;
+    const SingleInstance::HandOver handed = SingleInstance::hand_over(arguments, QDir::currentPath(), &unreached);
+    if (handed == SingleInstance::HandOver::Opened)
         return 0;
+    ProfileLock profile;
+    QString locked;
+    if (!profile.take(&locked)) {
+        const QString why = handed == SingleInstance::HandOver::NoAnswer ? unreached : locked;
+        std::fputs(QStringLiteral("tarnel-browser: Tarnel Browser is already running but cannot be reached (%1); "
+                                  "nothing was opened.\n").arg(why).toLocal8Bit().constData(), stderr);
+        return 1;
+    }
+    if (handed == SingleInstance::HandOver::NoAnswer)
+        std::fputs(QStringLiteral("tarnel-browser: %1; it has ended, so this one opens the addresses.\n")
+                       .arg(unreached).toLocal8Bit().constData(), stderr);
     SingleInstance instance;
     instance.listen_for_later_starts();
 

@@ -5,6 +5,7 @@
 #include "app/start_request.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -13,6 +14,9 @@ namespace {
 
 constexpr int connect_timeout_ms = 1000;
 constexpr int write_timeout_ms = 3000;
+// A browser that has not opened the addresses by then is frozen or dying.
+constexpr int answer_timeout_ms = 5000;
+const QByteArray opened_answer = QByteArrayLiteral("opened");
 
 }  // namespace
 
@@ -24,20 +28,30 @@ QString single_instance_socket()
     return QDir(folder).filePath(QStringLiteral("tarnel-browser.socket"));
 }
 
-bool SingleInstance::hand_over(const QStringList &arguments, const QString &working_folder)
+SingleInstance::HandOver SingleInstance::hand_over(const QStringList &arguments, const QString &working_folder,
+                                                  QString *problem)
 {
     QLocalSocket socket;
     socket.connectToServer(single_instance_socket());
-    if (!socket.waitForConnected(connect_timeout_ms))
-        return false;
+    if (!socket.waitForConnected(connect_timeout_ms)) {
+        *problem = socket.errorString();
+        return HandOver::NobodyListens;
+    }
+    QByteArray request;
+    QDataStream fields(&request, QIODevice::WriteOnly);
+    fields << working_folder << arguments;
     QByteArray message;
-    QDataStream out(&message, QIODevice::WriteOnly);
-    out << working_folder << arguments;
+    QDataStream block(&message, QIODevice::WriteOnly);
+    block << request;
     socket.write(message);
-    if (!socket.waitForBytesWritten(write_timeout_ms))
-        return false;
-    socket.disconnectFromServer();
-    return true;
+    QByteArray answer;
+    QDeadlineTimer deadline(answer_timeout_ms);
+    while (answer.size() < opened_answer.size() && socket.waitForReadyRead(int(deadline.remainingTime())))
+        answer += socket.readAll();
+    if (answer.startsWith(opened_answer))
+        return HandOver::Opened;
+    *problem = QStringLiteral("the running browser did not answer within %1 seconds").arg(answer_timeout_ms / 1000);
+    return HandOver::NoAnswer;
 }
 
 bool SingleInstance::listen(QString *problem)
@@ -59,16 +73,9 @@ bool SingleInstance::listen(QString *problem)
     }
     connect(&server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = server.nextPendingConnection()) {
-            // The request is whole once the sender has hung up.
-            if (socket->state() != QLocalSocket::ConnectedState) {
-                read_request(socket);
-                socket->deleteLater();
-                continue;
-            }
-            connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-                read_request(socket);
-                socket->deleteLater();
-            });
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read_request(socket); });
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            read_request(socket);
         }
     });
     return true;
@@ -78,20 +85,36 @@ void SingleInstance::listen_for_later_starts()
 {
     QString problem;
     if (!listen(&problem))
-        qCWarning(lcApp) << "later starts open their own browser:" << problem;
+        qCWarning(lcApp) << "later starts cannot hand their addresses to this browser:" << problem;
 }
 
+// The request comes as one length-prefixed block; it is read once whole.
 void SingleInstance::read_request(QLocalSocket *socket)
 {
-    QDataStream in(socket->readAll());
+    QDataStream in(socket);
+    in.startTransaction();
+    QByteArray request;
+    in >> request;
+    if (!in.commitTransaction())
+        return;
+    QDataStream fields(request);
     QString working_folder;
     QStringList arguments;
-    in >> working_folder >> arguments;
-    if (in.status() != QDataStream::Ok) {
+    fields >> working_folder >> arguments;
+    if (fields.status() != QDataStream::Ok) {
         qCWarning(lcApp) << "a later start sent a request that could not be read";
+        socket->disconnectFromServer();
+        return;
+    }
+    // A start that stopped waiting has told its user nothing was opened.
+    if (socket->state() != QLocalSocket::ConnectedState) {
+        qCWarning(lcApp) << "a later start gave up before its request was read; nothing opened";
         return;
     }
     const CommandLine command_line = parse_command_line(arguments, working_folder);
     if (command_line.request)
         open_in_running_browser(*command_line.request);
+    socket->write(opened_answer);
+    socket->flush();
+    socket->disconnectFromServer();
 }

@@ -98,8 +98,10 @@ TarnelBrowser::TarnelBrowser(bool private_flag, const WindowState *restored)
     report_list_problems();
     if (!history_manager->is_usable())
         report_history_problem(history_state_text());
-    if (!private_mode)
+    if (!private_mode) {
         connect(&HistoryRecorder::instance(), &HistoryRecorder::problem, this, &TarnelBrowser::report_history_problem);
+        connect(&HistoryRecorder::instance(), &HistoryRecorder::saved, this, &TarnelBrowser::history_saved_again);
+    }
     if (!QDir(web_cache_folder()).exists())
         status_bar->showMessage(
             tr("The web cache folder %1 could not be created; pages are cached in memory only.")

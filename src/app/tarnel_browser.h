@@ -242,6 +242,7 @@ private:
     void sample_while_seen();
     void attach_logins(AdvancedWebView *view);
     void report_history_problem(const QString &text);
+    void history_saved_again();
     QString history_state_text();
 
     bool history_problem_reported = false;

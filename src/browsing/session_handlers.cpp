@@ -2,9 +2,11 @@
 // tabs restored without loading until first shown, reopening closed tabs.
 #include "app/tarnel_browser.h"
 
+#include "app/app_log.h"
 #include "browsing/advanced_web_view.h"
 #include "browsing/error_page.h"
 #include "browsing/session_keeper.h"
+#include "browsing/tab_history.h"
 #include "protection/enhanced_url_interceptor.h"
 #include "tools/reading_mode_web_view.h"
 
@@ -23,8 +25,14 @@ TabState live_tab_state(const QWebEngineView *view, const QUrl &shown)
     TabState tab{shown, view->title(), {}};
     // An error page stands for its address, which is loaded again.
     if (failed_url_shown(view).isEmpty()) {
-        QDataStream out(&tab.history, QIODevice::WriteOnly);
+        QByteArray engine_history;
+        QDataStream out(&engine_history, QIODevice::WriteOnly);
         out << *view->history();
+        QString problem;
+        if (std::optional<QByteArray> storable = storable_tab_history(engine_history, &problem))
+            tab.history = std::move(*storable);
+        else
+            qCWarning(lcApp) << "a tab's history is left out of the session:" << problem;
     }
     return tab;
 }
@@ -34,8 +42,12 @@ void load_tab_state(QWebEngineView *view, const TabState &tab)
     if (!tab.history.isEmpty()) {
         QDataStream in(tab.history);
         in >> *view->history();
-        if (in.status() == QDataStream::Ok && view->history()->count() > 0)
+        if (in.status() == QDataStream::Ok && view->history()->count() > 0) {
+            // The page shown was reached by POST, and is not in the list.
+            if (view->history()->currentItem().url() != tab.url)
+                view->load(tab.url);
             return;
+        }
     }
     view->load(tab.url);
 }

@@ -8,6 +8,7 @@
 
 namespace {
 
+// Counted from the first change not yet written, however often more come.
 constexpr int save_delay_ms = 1500;
 constexpr std::size_t closed_windows_kept = 10;
 
@@ -17,9 +18,9 @@ SessionKeeper::SessionKeeper(QObject *parent)
     : QObject(parent)
     , store(session_file_path())
 {
-    debounce.setSingleShot(true);
-    debounce.setInterval(save_delay_ms);
-    connect(&debounce, &QTimer::timeout, this, &SessionKeeper::save_now);
+    pending_save.setSingleShot(true);
+    pending_save.setInterval(save_delay_ms);
+    connect(&pending_save, &QTimer::timeout, this, &SessionKeeper::save_now);
 }
 
 SessionKeeper &SessionKeeper::instance()
@@ -49,7 +50,7 @@ void SessionKeeper::window_closing(QObject *window)
     if (windows.size() == 1) {
         save_now();
         frozen = true;
-        debounce.stop();
+        pending_save.stop();
         return;
     }
     closed_windows.push_back(closing->snapshot());
@@ -61,8 +62,9 @@ void SessionKeeper::window_closing(QObject *window)
 
 void SessionKeeper::changed()
 {
-    if (!frozen)
-        debounce.start();
+    // A tab that changes its title every second must not hold the write off.
+    if (!frozen && !pending_save.isActive())
+        pending_save.start();
 }
 
 bool SessionKeeper::save_now()

@@ -51,6 +51,6 @@ private:
     std::vector<WindowState> closed_windows;
     // After the last window closed, nothing may overwrite what it left.
     bool frozen = false;
-    QTimer debounce;
+    QTimer pending_save;
     const SessionStore store;
 };

@@ -21,9 +21,11 @@ std::vector<TarnelBrowser *> start_windows()
         if (!store.set_aside(&aside_problem))
             qCWarning(lcApp) << aside_problem;
         auto *window = new TarnelBrowser();
+        // The kept file's name comes before the reason, which may be long:
+        // a narrow status bar cuts the end of its message.
         window->status_bar->showMessage(
-            QObject::tr("The last session could not be restored (%1); it was kept as %2.bad.")
-                .arg(problem, store.path));
+            QObject::tr("The last session could not be restored; it was kept as %1.bad (%2).")
+                .arg(store.path, problem));
         return {window};
     }
     std::vector<TarnelBrowser *> windows;

@@ -1,5 +1,6 @@
 #include "browsing/session_store.h"
 
+#include "browsing/tab_history.h"
 #include "settings/data_locations.h"
 
 #include <QDataStream>
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,6 +23,21 @@ void write_window(QDataStream &out, const WindowState &window)
     out << window.geometry << window.state << qint32(window.current) << quint32(window.tabs.size());
     for (const TabState &tab : window.tabs)
         out << tab.url << tab.title << tab.history;
+}
+
+// A tab's history comes back only as the engine can take it, and without
+// what a page sent with POST, whoever wrote the file.
+bool check_histories(WindowState &window, QString *problem)
+{
+    for (TabState &tab : window.tabs) {
+        if (tab.history.isEmpty())
+            continue;
+        std::optional<QByteArray> checked = storable_tab_history(tab.history, problem);
+        if (!checked)
+            return false;
+        tab.history = std::move(*checked);
+    }
+    return true;
 }
 
 bool read_window(QDataStream &in, WindowState &window)
@@ -50,6 +68,12 @@ std::optional<std::vector<WindowState>> SessionStore::read(QString *problem) con
     QFile file(path);
     if (!file.exists())
         return std::vector<WindowState>{};
+    // A pipe or a device would block the start for good, or never end.
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        *problem = QStringLiteral("the session is not a regular file");
+        return std::nullopt;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         *problem = file.errorString();
         return std::nullopt;
@@ -79,6 +103,8 @@ std::optional<std::vector<WindowState>> SessionStore::read(QString *problem) con
             *problem = QStringLiteral("the session file is damaged or cut short");
             return std::nullopt;
         }
+        if (!check_histories(window, problem))
+            return std::nullopt;
     }
     return windows;
 }

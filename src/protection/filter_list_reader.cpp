@@ -62,7 +62,7 @@ ListText read_list_text(const QString &path)
     return text;
 }
 
-FilterListStatus parse_list_text(const ListText &text, std::vector<FilterRule> &rules)
+FilterListStatus parse_list_text(const ListText &text, std::vector<FilterRule> &rules, const std::atomic_bool *abandon)
 {
     FilterListStatus status;
     status.path = text.path;
@@ -71,7 +71,10 @@ FilterListStatus parse_list_text(const ListText &text, std::vector<FilterRule> &
     const std::string_view bytes(text.bytes.constData(), std::size_t(text.bytes.size()));
     int long_lines = 0;
     int unreadable_lines = 0;
+    std::size_t lines = 0;
     for (std::size_t start = 0; start < bytes.size();) {
+        if (abandon && ++lines % 4096 == 0 && abandon->load(std::memory_order_relaxed))
+            break;
         std::size_t end = bytes.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
             end = bytes.size();

@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <memory>
 
 // One list file's bytes, at most `list_byte_limit` of them. They are
@@ -29,4 +30,6 @@ ListText read_list_text(const QString &path);
 // Adds the list's network rules to `rules`. Lines too long, not valid UTF-8
 // or holding control characters are skipped like rules the browser cannot
 // act on; the lines around them still count.
-FilterListStatus parse_list_text(const ListText &text, std::vector<FilterRule> &rules);
+// Stops early, with what it read so far, once `abandon` is set.
+FilterListStatus parse_list_text(const ListText &text, std::vector<FilterRule> &rules,
+                                 const std::atomic_bool *abandon = nullptr);

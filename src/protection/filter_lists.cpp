@@ -52,18 +52,45 @@ QByteArray contents_key(const std::vector<ListText> &texts)
     return key;
 }
 
+// The cache ends with a BLAKE2b digest of everything before it: a file altered
+// or damaged on disk would otherwise quietly block less, or more.
+constexpr int digest_size = crypto_generichash_BYTES;
+
+QByteArray digest(const char *data, std::size_t size)
+{
+    QByteArray sum(digest_size, Qt::Uninitialized);
+    crypto_generichash(reinterpret_cast<unsigned char *>(sum.data()), std::size_t(sum.size()),
+                       reinterpret_cast<const unsigned char *>(data), size, nullptr, 0);
+    return sum;
+}
+
 std::optional<FilterListSet> read_cache(const QString &cache_path, const QByteArray &key)
 {
     QFile file(cache_path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QDataStream in(&file);
+    const qint64 size = file.size();
+    // The whole file's pages, mapped: the compiled form is read from them.
+    const uchar *pages = size > digest_size ? file.map(0, size) : nullptr;
+    if (!pages) {
+        qCWarning(lcFilterLists) << "compiled filter lists in" << cache_path << "cannot be read; reading the lists again";
+        return std::nullopt;
+    }
+    const auto *data = reinterpret_cast<const char *>(pages);
+    const qint64 body_size = size - digest_size;
+    const QByteArray body = QByteArray::fromRawData(data, int(body_size));
+    QDataStream in(body);
     QByteArray stored_key;
     quint32 count = 0;
     quint32 compiled_size = 0;
     in >> stored_key;
     if (stored_key != key)
         return std::nullopt;
+    if (digest(data, std::size_t(body_size)) != QByteArray::fromRawData(data + body_size, digest_size)) {
+        qCWarning(lcFilterLists) << "compiled filter lists in" << cache_path
+                                 << "do not match their digest; reading the lists again";
+        return std::nullopt;
+    }
     in >> count;
     FilterListSet set;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
@@ -75,12 +102,11 @@ std::optional<FilterListSet> read_cache(const QString &cache_path, const QByteAr
         status.skipped = skipped;
         set.lists.push_back(status);
     }
-    // The compiled form is read straight from the file's pages.
     in >> compiled_size;
-    const qint64 at = file.pos();
-    const uchar *pages = compiled_size > 0 && at + compiled_size == file.size() ? file.map(at, compiled_size) : nullptr;
-    auto filter = pages ? CompiledFilter::deserialize(reinterpret_cast<const char *>(pages), compiled_size)
-                        : std::nullopt;
+    const qint64 at = in.device()->pos();
+    auto filter = compiled_size > 0 && at + compiled_size == body_size
+                      ? CompiledFilter::deserialize(data + at, compiled_size)
+                      : std::nullopt;
     if (in.status() != QDataStream::Ok || !filter) {
         qCWarning(lcFilterLists) << "compiled filter lists in" << cache_path << "are damaged; reading the lists again";
         return std::nullopt;
@@ -98,14 +124,16 @@ void write_cache(const QString &cache_path, const QByteArray &key, const FilterL
         qCWarning(lcFilterLists) << "cannot keep the compiled filter lists in" << cache_path << file.errorString();
         return;
     }
-    QDataStream out(&file);
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
     out << key << quint32(set.lists.size());
     for (const FilterListStatus &status : set.lists)
         out << status.path << qint32(status.rules) << qint32(status.skipped) << status.read_at << status.problem;
     const QByteArray compiled = set.filter->serialize();
     out << quint32(compiled.size());
     out.writeRawData(compiled.constData(), compiled.size());
-    if (!file.commit())
+    body += digest(body.constData(), std::size_t(body.size()));
+    if (file.write(body) != body.size() || !file.commit())
         qCWarning(lcFilterLists) << "cannot keep the compiled filter lists in" << cache_path << file.errorString();
 }
 
@@ -142,24 +170,36 @@ QString filter_cache_path()
         .filePath(QStringLiteral("filter_lists.cache"));
 }
 
-FilterListSet load_filter_lists(const QStringList &paths, const QString &cache_path)
+FilterListSet load_filter_lists(const QStringList &paths, const QString &cache_path, const std::atomic_bool *abandon)
 {
+    const auto abandoned = [abandon] { return abandon && abandon->load(); };
+    FilterListSet set;
+    set.abandoned = true;
     std::vector<ListText> texts;
-    for (const QString &path : paths)
+    for (const QString &path : paths) {
+        if (abandoned())
+            return set;
         texts.push_back(read_list_text(path));
+    }
     const QByteArray key = contents_key(texts);
     if (auto cached = read_cache(cache_path, key))
         return *cached;
 
-    FilterListSet set;
     std::vector<FilterRule> rules;
     for (const ListText &text : texts) {
-        FilterListStatus status = parse_list_text(text, rules);
+        FilterListStatus status = parse_list_text(text, rules, abandon);
+        if (abandoned())
+            return set;
         if (!status.problem.isEmpty())
             qCWarning(lcFilterLists) << status.path << status.problem;
         set.lists.push_back(status);
     }
     set.filter = std::make_shared<const CompiledFilter>(rules);
+    if (abandoned()) {
+        set.filter.reset();
+        return set;
+    }
+    set.abandoned = false;
     write_cache(cache_path, key, set);
     return set;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct FilterListSet
     std::shared_ptr<const CompiledFilter> filter;
     std::vector<FilterListStatus> lists;
     bool from_cache = false;
+    bool abandoned = false;  // stopped when asked: holds nothing to use or keep
 };
 
 QString filter_lists_folder();
@@ -36,5 +38,7 @@ QString filter_cache_path();
 
 // Reads, parses and compiles the lists, or loads their compiled form from
 // `cache_path` when it was made from the same contents by this version of the
-// program, and writes it there otherwise. Slow: never on the GUI thread.
-FilterListSet load_filter_lists(const QStringList &paths, const QString &cache_path);
+// program, and writes it there otherwise. Slow: never on the GUI thread. A
+// build that sees `abandon` set stops soon and gives an abandoned set.
+FilterListSet load_filter_lists(const QStringList &paths, const QString &cache_path,
+                                const std::atomic_bool *abandon = nullptr);

@@ -3,10 +3,12 @@
 #include "protection/filter_lists.h"
 #include "protection/security_manager.h"
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 class QThread;
@@ -18,7 +20,8 @@ class QThread;
 // small enough to read in a moment are read at once, so the first page is
 // already judged by them. Until the first build ends, requests are judged by
 // the plain lists alone. A change to a list file, or a reload asked for, reads
-// them again while the old ones go on answering.
+// them again while the old ones go on answering; lists that keep changing are
+// read again at most once every few seconds. Quitting abandons a build.
 class SharedFilter : public QObject
 {
     Q_OBJECT
@@ -49,13 +52,19 @@ private:
     void start_build(bool read_plain_lists);
     void take(FilterListSet set, std::shared_ptr<const SecurityManager> plain_lists);
     void watch_lists();
+    void list_files_changed();
 
     std::shared_ptr<const CompiledFilter> filter_;
     std::shared_ptr<const SecurityManager> plain_lists_;
     std::vector<FilterListStatus> lists_;
     QThread *worker_ = nullptr;
+    std::shared_ptr<std::atomic_bool> abandon_;  // the running build's
     bool again_ = false;
     QFileSystemWatcher watcher_;
     // Editors write a file in several steps; one build after they settle.
     QTimer settle_;
+    // The list files' names, sizes and times when the last build began: a
+    // folder also holding other files changes without any list changing.
+    QStringList built_from_;
+    QElapsedTimer since_build_;
 };

@@ -27,16 +27,22 @@ QStringList sorted_distinct(QSet<QString> values)
 }  // namespace
 
 EnhancedBookmarksManager::EnhancedBookmarksManager(Clock clock)
-    : settings(stores::open(stores::bookmarks))
-    , clock(std::move(clock))
+    : clock(std::move(clock))
 {
 }
 
 EnhancedBookmarksManager::~EnhancedBookmarksManager() = default;
 
+QSettings &EnhancedBookmarksManager::settings() const
+{
+    if (!opened)
+        opened = stores::open(stores::bookmarks);
+    return *opened;
+}
+
 void EnhancedBookmarksManager::store(const QVariantList &records)
 {
-    settings->setValue(keys::bookmark_list, records);
+    settings().setValue(keys::bookmark_list, records);
 }
 
 void EnhancedBookmarksManager::add_bookmark(const QString &url, const QString &title, const QString &folder,
@@ -61,7 +67,7 @@ void EnhancedBookmarksManager::add_bookmark(const QString &url, const QString &t
 
 QVariantList EnhancedBookmarksManager::get_bookmarks(const QString &folder, const QString &tag) const
 {
-    const QVariantList records = settings->value(keys::bookmark_list).toList();
+    const QVariantList records = settings().value(keys::bookmark_list).toList();
     QVariantList kept;
     for (const QVariant &record : records) {
         if (!folder.isEmpty() && member(record, "folder") != folder)

@@ -13,6 +13,8 @@ class QSettings;
 // The bookmark records, kept as one list under `bookmarks` in the
 // "Bookmarks" store and read afresh by every operation. A record is a map of
 // `url`, `title`, `folder`, `tags` and `time`; `url` is its identity.
+// The store is opened at the first operation, not with the manager: a window
+// makes its manager as it opens, and a large store takes seconds to read.
 class EnhancedBookmarksManager
 {
 public:
@@ -37,10 +39,11 @@ public:
     // whose address is not text are left out and counted in `skipped`.
     bool import_bookmarks(const QString &path, int *skipped = nullptr);
 
-    const std::unique_ptr<QSettings> settings;
-
 private:
     void store(const QVariantList &records);
+    QSettings &settings() const;
+
+    mutable std::unique_ptr<QSettings> opened;
 
     const Clock clock;
 };

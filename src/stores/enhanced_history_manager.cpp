@@ -12,6 +12,9 @@
 
 namespace {
 
+// How long a use waits for another connection's lock before it gives up.
+constexpr int busy_wait_ms = 5000;
+
 QString default_database_path()
 {
     const QString folder = app_data_folder();
@@ -35,8 +38,15 @@ EnhancedHistoryManager::EnhancedHistoryManager(const QString &path)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name);
     db.setDatabaseName(db_path);
     // Another window's or process's connection may hold the file briefly.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_wait_ms));
+    if (!open())
+        return;
+    // A window makes its manager as it opens, and must not wait on another
+    // program's lock: the first look waits for nothing, later uses try again.
+    QSqlQuery wait(db);
+    wait.exec(QStringLiteral("PRAGMA busy_timeout=0"));
     ready_for_writing();
+    wait.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(busy_wait_ms));
 }
 
 bool EnhancedHistoryManager::open()

@@ -6,7 +6,6 @@
 #include "stores/secret_box.h"
 #include "stores/stores_log.h"
 
-#include <QRegularExpression>
 #include <QSettings>
 
 #include <sodium.h>
@@ -83,7 +82,7 @@ bool EnhancedPasswordManager::save_password(const QString &url, const QString &u
     const auto secret_key = encryption_key(KeyUse::ReadOrCreate, error);
     if (!secret_key)
         return false;
-    const QString sealed = secret_box::seal(password, *secret_key);
+    const QString sealed = secret_box::seal(password, *secret_key, stored_login_key(url, username));
     if (sealed.isEmpty()) {
         if (error)
             *error = QStringLiteral("the password could not be encrypted");
@@ -107,8 +106,14 @@ PasswordLookup EnhancedPasswordManager::get_password(const QString &url, const Q
                                            QStringLiteral("the keyring holds no key for saved passwords")}
                           : PasswordLookup{PasswordLookup::Status::Unavailable, QString(), error};
     }
-    if (const auto password = secret_box::open(sealed, *secret_key))
+    const QString place = stored_login_key(url, username);
+    if (const auto password = secret_box::open(sealed, *secret_key, place)) {
+        // Values from before sealing bound each to its login take that form
+        // at their first use, here where they were found.
+        if (secret_box::is_unbound(sealed))
+            store->setValue(place, secret_box::seal(*password, *secret_key, place));
         return {PasswordLookup::Status::Found, *password, QString()};
+    }
     return {PasswordLookup::Status::Unreadable, QString(), QStringLiteral("the saved value cannot be decrypted")};
 }
 
@@ -169,10 +174,7 @@ bool EnhancedPasswordManager::can_save(QString *error)
 
 QStringList EnhancedPasswordManager::usernames_for(const QString &url) const
 {
-    // Keys are stored with runs of "/" made one, so the site's prefix is too.
-    const QString prefix = login_key(QString(url).replace(QRegularExpression(QStringLiteral("/{2,}")),
-                                                          QStringLiteral("/")),
-                                     QString());
+    const QString prefix = stored_login_key(url, QString());
     QStringList names;
     for (const QString &entry : store->allKeys()) {
         if (entry.startsWith(prefix) && !store->value(entry).toString().isEmpty())

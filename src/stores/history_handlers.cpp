@@ -100,3 +100,12 @@ void TarnelBrowser::report_history_problem(const QString &text)
     history_problem_reported = true;
     status_bar->showMessage(text);
 }
+
+// A lock that has ended is no longer news; a later one is told again.
+void TarnelBrowser::history_saved_again()
+{
+    if (!is_history_locked_text(status_bar->currentMessage()))
+        return;
+    status_bar->clearMessage();
+    history_problem_reported = false;
+}

@@ -16,6 +16,7 @@ HistoryRecorder::HistoryRecorder(const QString &db_path, QObject *parent)
 {
     writer->moveToThread(&thread);
     connect(writer, &HistoryWriter::problem, this, &HistoryRecorder::problem);
+    connect(writer, &HistoryWriter::saved, this, &HistoryRecorder::saved);
     thread.setObjectName(QStringLiteral("history writer"));
     thread.start();
 }

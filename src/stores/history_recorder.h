@@ -30,6 +30,8 @@ public:
 signals:
     // What the status bar tells the user when visits cannot be saved.
     void problem(const QString &text);
+    // Visits are saved again, after a problem or not.
+    void saved();
 
 private:
     QThread thread;

@@ -22,7 +22,16 @@ QString history_read_only_text()
     return QStringLiteral("History is read-only: new visits are not saved");
 }
 
+namespace {
+const QString locked_start = QStringLiteral("History is busy (");
+}  // namespace
+
+bool is_history_locked_text(const QString &text)
+{
+    return text.startsWith(locked_start);
+}
+
 QString history_locked_text(const QString &reason)
 {
-    return QStringLiteral("History is busy (%1): visits are kept and saved once it is free").arg(reason);
+    return locked_start + QStringLiteral("%1): visits are kept and saved once it is free").arg(reason);
 }

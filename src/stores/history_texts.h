@@ -12,3 +12,4 @@ QString history_unavailable_text(const QString &reason);
 // "History is read-only: new visits are not saved"
 QString history_read_only_text();
 QString history_locked_text(const QString &reason);
+bool is_history_locked_text(const QString &text);

@@ -59,6 +59,7 @@ bool HistoryWriter::write_queued()
         // A file that cannot take this visit will not take it later either.
         queue.pop_front();
     }
+    emit saved();
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
 
 signals:
     void problem(const QString &text);
+    // Every queued visit is written: whatever stood in the way is gone.
+    void saved();
 
 private:
     struct Visit

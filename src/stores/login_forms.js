@@ -2,6 +2,9 @@
 // apart from the page's scripts: they cannot see this code, its channel to the
 // browser or what it receives. It runs in the top frame and reaches into the
 // frames of the same origin; other frames are never read or filled.
+// A saved login is asked for only when the user clicks or presses a key in a
+// login form, and goes only into fields the user sees at that moment: until
+// then the page's scripts find the fields as empty as the user left them.
 (function () {
     'use strict';
     if (window.tarnelLoginForms || !/^https?:$/.test(location.protocol))
@@ -13,8 +16,11 @@
     const waiting = [];     // what was to be said before the channel was open
     let asked = false;      // whether the browser was told of a login form
     let typedInto = null;   // the password field last typed into, not yet reported
+    let actedIn = null;     // the login form the user last clicked or typed in
+    const askedFor = new WeakSet();
     const watched = new WeakSet();
     const ourValues = new WeakMap();
+    const reported = new WeakMap();  // the value each password field was last reported with
 
     // The channel opens when there is something to say: most pages hold no
     // login form and never need it.
@@ -48,6 +54,41 @@
 
     function fillable(input) {
         return !input.disabled && !input.readOnly && displayed(input);
+    }
+
+    // Whether the user sees `element` now: fillable, of a readable size and
+    // opacity, inside the viewport, and what is drawn at its middle is the
+    // element itself, not something covering it or a clip that hides it,
+    // through every frame it sits in.
+    function seenNow(element) {
+        if (!fillable(element))
+            return false;
+        const box = element.getBoundingClientRect();
+        if (box.width < 16 || box.height < 10)
+            return false;
+        let opacity = 1;
+        for (let node = element; node && node.nodeType === Node.ELEMENT_NODE; node = node.parentElement)
+            opacity *= parseFloat(node.ownerDocument.defaultView.getComputedStyle(node).opacity);
+        if (opacity < 0.5)
+            return false;
+        let target = element;
+        let x = box.left + box.width / 2;
+        let y = box.top + box.height / 2;
+        for (;;) {
+            const view = target.ownerDocument.defaultView;
+            if (x < 0 || y < 0 || x >= view.innerWidth || y >= view.innerHeight)
+                return false;
+            const hit = target.ownerDocument.elementFromPoint(x, y);
+            if (hit !== target && !target.contains(hit))
+                return false;
+            const frame = view.frameElement;
+            if (!frame)
+                return true;
+            const frameBox = frame.getBoundingClientRect();
+            x += frameBox.left + frame.clientLeft;
+            y += frameBox.top + frame.clientTop;
+            target = frame;
+        }
     }
 
     // The top document and those of the frames of the same origin, however deep.
@@ -111,8 +152,9 @@
         if (!passwords.length)
             return;
         const password = passwords[passwords.length - 1];
-        if (ourValues.get(password) === password.value)
+        if (ourValues.get(password) === password.value || reported.get(password) === password.value)
             return;
+        reported.set(password, password.value);
         const username = usernameField(password);
         const name = username ? username.value : '';
         const value = password.value;
@@ -127,15 +169,51 @@
         ourValues.set(input, value);
     }
 
+    function typedByUser(field) {
+        return field && field.value !== '' && ourValues.get(field) !== field.value;
+    }
+
+    // A chosen login goes into every login form the user sees; one the user
+    // acted in gets the saved login only where the user has typed nothing.
     function fill(username, password, chosen) {
         for (const field of loginPasswords()) {
-            if (!chosen && field.value !== '' && ourValues.get(field) !== field.value)
+            const scope = field.form || field.ownerDocument;
+            if (!chosen && scope !== actedIn)
                 continue;
             const nameField = usernameField(field);
-            if (nameField && fillable(nameField))
+            if (!chosen && (typedByUser(field) || typedByUser(nameField)))
+                continue;
+            if (!seenNow(field))
+                continue;
+            if (nameField && seenNow(nameField))
                 setValue(nameField, username);
             setValue(field, password);
         }
+    }
+
+    // The login form that `target` belongs to, if it is one.
+    function loginScope(target) {
+        if (!target || target.nodeType !== Node.ELEMENT_NODE)
+            return null;
+        const scope = target.form || target.closest('form')
+            || (target.tagName === 'INPUT' ? target.ownerDocument : null);
+        if (!scope)
+            return null;
+        const passwords = passwordFields(scope);
+        return passwords.length === 1 && fillable(passwords[0]) ? scope : null;
+    }
+
+    function userActed(event) {
+        if (!event.isTrusted)
+            return;
+        const scope = loginScope(event.target);
+        if (!scope)
+            return;
+        actedIn = scope;
+        if (askedFor.has(scope))
+            return;
+        askedFor.add(scope);
+        tell((channel) => channel.user_acted(origin));
     }
 
     function watch(doc) {
@@ -146,11 +224,21 @@
             if (event.isTrusted)
                 report(event.target);
         }, true);
+        // A form sent by the page's own script (form.submit(), or its data
+        // gathered for a request) has no submit event, but the browser
+        // gathers its fields all the same.
+        doc.addEventListener('formdata', (event) => {
+            if (event.isTrusted)
+                report(event.target);
+        }, true);
         doc.addEventListener('input', (event) => {
             if (event.isTrusted && event.target.type === 'password')
                 typedInto = event.target;
         }, true);
         doc.addEventListener('focusin', check, true);
+        // A key released lands where the focus went: Tab into a form counts.
+        for (const type of ['mousedown', 'keydown', 'keyup'])
+            doc.addEventListener(type, userActed, true);
     }
 
     function check() {

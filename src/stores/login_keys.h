@@ -6,6 +6,9 @@
 
 // Saved logins are keyed "{url}_{username}" with nothing escaped.
 QString login_key(const QString &url, const QString &username);
+// The key as the settings store keeps it, whichever form it was given in:
+// runs of "/" made one, none at either end.
+QString stored_login_key(const QString &url, const QString &username);
 
 struct LoginKeyParts
 {

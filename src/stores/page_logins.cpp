@@ -60,6 +60,7 @@ PageLogins::PageLogins(QWebEnginePage *page, EnhancedPasswordManager *manager, b
     page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
     page->scripts().insert(login_form_script());
     connect(channel_object, &PasswordBridge::formFound, this, &PageLogins::form_found);
+    connect(channel_object, &PasswordBridge::userActed, this, &PageLogins::user_acted);
     connect(channel_object, &PasswordBridge::loginSubmitted, this, &PageLogins::login_submitted);
 }
 
@@ -74,10 +75,19 @@ void PageLogins::form_found(const QString &origin)
     if (!on_page(origin))
         return;
     const QStringList usernames = manager->usernames_for(origin);
+    if (usernames.size() > 1)
+        emit choiceOffered(origin, usernames);
+}
+
+// One saved login goes, unasked, only into the form the user is in; which of
+// several is for the user to choose in the bar.
+void PageLogins::user_acted(const QString &origin)
+{
+    if (!on_page(origin))
+        return;
+    const QStringList usernames = manager->usernames_for(origin);
     if (usernames.size() == 1)
         fill(origin, usernames.first(), false);
-    else if (usernames.size() > 1)
-        emit choiceOffered(origin, usernames);
 }
 
 void PageLogins::fill_chosen(const QString &origin, const QString &username)

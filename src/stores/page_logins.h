@@ -42,6 +42,7 @@ signals:
 
 private:
     void form_found(const QString &origin);
+    void user_acted(const QString &origin);
     void login_submitted(const QString &origin, const QString &username, const QString &password);
     bool on_page(const QString &origin) const;
     void fill(const QString &origin, const QString &username, bool chosen);

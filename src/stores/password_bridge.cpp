@@ -9,3 +9,8 @@ void PasswordBridge::submitted(const QString &origin, const QString &username, c
 {
     emit loginSubmitted(origin, username, password);
 }
+
+void PasswordBridge::user_acted(const QString &origin)
+{
+    emit userActed(origin);
+}

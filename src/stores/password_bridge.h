@@ -15,12 +15,16 @@ public:
 public slots:
     // Called by the script
     void form_found(const QString &origin);
+    // The user clicked or pressed a key in a login form of `origin`.
+    void user_acted(const QString &origin);
     void submitted(const QString &origin, const QString &username, const QString &password);
 
 signals:
     void formFound(const QString &origin);
+    void userActed(const QString &origin);
     void loginSubmitted(const QString &origin, const QString &username, const QString &password);
-    // To the script: fill the visible login form of `origin`; a `chosen`
-    // login replaces what the fields hold.
+    // To the script: fill the login form of `origin` the user acted in, or
+    // with a `chosen` login every login form the user sees, replacing what
+    // the fields hold.
     void fill(const QString &origin, const QString &username, const QString &password, bool chosen);
 };

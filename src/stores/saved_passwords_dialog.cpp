@@ -89,12 +89,25 @@ void SavedPasswordsDialog::list()
         login_table->setItem(row, Username, new QTableWidgetItem(login.username));
         login_table->setItem(row, Password, new QTableWidgetItem(concealed));
     }
+    conceal_all();
 }
 
+// Dots promise a password that Reveal would show; a value that cannot be
+// opened (altered, or moved here from another login) says so instead.
 void SavedPasswordsDialog::conceal_all()
 {
-    for (int row = 0; row < login_table->rowCount(); ++row)
-        login_table->item(row, Password)->setText(concealed);
+    for (int row = 0; row < login_table->rowCount(); ++row) {
+        const PasswordLookup lookup = manager->get_password(login_table->item(row, Site)->data(Qt::UserRole).toString(),
+                                                            login_table->item(row, Username)->text());
+        login_table->item(row, Password)->setText(lookup.status == PasswordLookup::Status::Unreadable
+                                                      ? unreadable(lookup.error)
+                                                      : concealed);
+    }
+}
+
+QString SavedPasswordsDialog::unreadable(const QString &reason)
+{
+    return tr("(cannot be read: %1)").arg(reason);
 }
 
 void SavedPasswordsDialog::reveal_selected()
@@ -114,7 +127,7 @@ void SavedPasswordsDialog::reveal_selected()
         return;
     }
     qCWarning(lcStores) << "a saved password cannot be shown:" << lookup.error;
-    login_table->item(row, Password)->setText(tr("(cannot be read: %1)").arg(lookup.error));
+    login_table->item(row, Password)->setText(unreadable(lookup.error));
 }
 
 void SavedPasswordsDialog::delete_selected()

@@ -29,6 +29,7 @@ private:
     void reveal_selected();
     void delete_selected();
     void conceal_all();
+    static QString unreadable(const QString &reason);
 
     EnhancedPasswordManager *const manager;
     QLabel *message_label;

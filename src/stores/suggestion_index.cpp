@@ -243,16 +243,19 @@ SuggestionIndex &shared_suggestions()
     if (index)
         return *index;
     index = new SuggestionIndex;
-    std::vector<SuggestionEntry> bookmarks;
-    for (const QVariant &record : EnhancedBookmarksManager().get_bookmarks()) {
-        const QVariantMap map = record.toMap();
-        bookmarks.push_back({map.value(QStringLiteral("url")).toString(),
-                             map.value(QStringLiteral("title")).toString(), 0, QDateTime(), true});
-    }
-    index->add(bookmarks);
-    // The history may be long: it is read by a thread of its own, with its
-    // own connection, and handed to the GUI thread when read.
+    // The bookmarks and the history may be long: they are read by a thread of
+    // its own, with its own store and connection, and handed to the GUI
+    // thread as each is read.
     QThread *reader = QThread::create([] {
+        std::vector<SuggestionEntry> bookmarks;
+        for (const QVariant &record : EnhancedBookmarksManager().get_bookmarks()) {
+            const QVariantMap map = record.toMap();
+            bookmarks.push_back({map.value(QStringLiteral("url")).toString(),
+                                 map.value(QStringLiteral("title")).toString(), 0, QDateTime(), true});
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [bookmarks = std::move(bookmarks)] { index->add(bookmarks); },
+            Qt::QueuedConnection);
         EnhancedHistoryManager history;
         const auto rows = history.get_history(std::numeric_limits<int>::max());
         if (!rows) {

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 constexpr int start_timeout = 60000;
@@ -153,6 +156,52 @@ private slots:
         QCOMPARE(third.state(), QProcess::Running);
         third.kill();
         QVERIFY(third.waitForFinished());
+    }
+
+    // The socket's path taken by a folder: a later start cannot hand over,
+    // and must not open a second browser on the same profile.
+    void one_profile_never_has_two_browsers()
+    {
+        const QString socket = single_instance_socket();
+        QFile::remove(socket);
+        QVERIFY(QDir().mkpath(socket));
+        QProcess first;
+        start(first, {server.titled(QStringLiteral("LockedFirst")).toString()});
+        QTRY_VERIFY_WITH_TIMEOUT(server.request_count("/title/LockedFirst") > 0, start_timeout);
+
+        QProcess second;
+        second.start(QStringLiteral(TARNEL_BROWSER_EXECUTABLE), {server.titled(QStringLiteral("LockedSecond")).toString()});
+        QVERIFY(second.waitForFinished(start_timeout));
+        QCOMPARE(second.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+        QVERIFY2(said.contains(QLatin1String("already running but cannot be reached")), qPrintable(said));
+        QCOMPARE(server.request_count("/title/LockedSecond"), 0);
+        first.kill();
+        QVERIFY(first.waitForFinished());
+        QVERIFY(QDir(socket).removeRecursively());
+    }
+
+    // A frozen browser takes the request but never answers: the later start
+    // says so and ends, instead of waiting for good or opening a second one.
+    void a_frozen_browser_is_not_waited_for()
+    {
+        QProcess first;
+        start(first, {server.titled(QStringLiteral("FrozenFirst")).toString()});
+        QTRY_VERIFY_WITH_TIMEOUT(server.request_count("/title/FrozenFirst") > 0, start_timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(single_instance_socket()), start_timeout);
+        QVERIFY(::kill(pid_t(first.processId()), SIGSTOP) == 0);
+
+        QProcess second;
+        second.start(QStringLiteral(TARNEL_BROWSER_EXECUTABLE), {server.titled(QStringLiteral("FrozenSecond")).toString()});
+        const bool ended = second.waitForFinished(start_timeout);
+        ::kill(pid_t(first.processId()), SIGCONT);
+        QVERIFY(ended);
+        QCOMPARE(second.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+        QVERIFY2(said.contains(QLatin1String("did not answer")), qPrintable(said));
+        first.kill();
+        QVERIFY(first.waitForFinished());
+        QCOMPARE(server.request_count("/title/FrozenSecond"), 0);
     }
 };
 

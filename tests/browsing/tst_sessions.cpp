@@ -8,17 +8,22 @@
 #include "browsing/session_store.h"
 #include "settings/settings_stores.h"
 #include "support/files.h"
+#include "support/login_pages.h"
 #include "support/open_window.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/web_waits.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
+
+#include <sys/stat.h>
 
 using testsupport::OpenWindow;
 using testsupport::press;
@@ -42,6 +47,15 @@ int history_length(const TabState &tab)
     QDataStream in(tab.history);
     in >> *scratch.history();
     return scratch.history()->count();
+}
+
+// A tab's history in the engine's own layout, made by hand.
+QByteArray engine_history(qint32 count, qint32 current)
+{
+    QByteArray history;
+    QDataStream out(&history, QIODevice::WriteOnly);
+    out << qint32(4) << count << current;
+    return history;
 }
 
 void close_all(const std::vector<TarnelBrowser *> &windows)
@@ -79,7 +93,7 @@ private slots:
     {
         const SessionStore store(session_file_path());
         const std::vector<WindowState> written{
-            {QByteArray("geometry one"), QByteArray("state"), {tab("A"), {QUrl("about:blank"), "", "\x01\x02"}}, 1},
+            {QByteArray("geometry one"), QByteArray("state"), {tab("A"), {QUrl("about:blank"), "", engine_history(0, -1)}}, 1},
             {QByteArray(), QByteArray(), {tab("Ü ñ 😀")}, 0},
         };
         QString problem;
@@ -115,6 +129,12 @@ private slots:
         QTest::newRow("random bytes") << QByteArray("\x9f\x13 not a session at all \x00\xff", 26);
         QTest::newRow("cut short") << good.left(good.size() - 5);
         QTest::newRow("newer version") << newer;
+        {
+            QString problem;
+            SessionStore(session_file_path())
+                .write({{{}, {}, {{server.titled("A"), "A", engine_history(-1, 0)}}, 0}}, &problem);
+        }
+        QTest::newRow("a tab history claiming -1 entries") << testsupport::read_file(session_file_path());
     }
 
     void bad_session_files_open_the_home_page()
@@ -126,9 +146,68 @@ private slots:
         TarnelBrowser *window = windows.front();
         window->show();
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Home - Tarnel Browser"), web_timeout);
-        QVERIFY(window->status_bar->currentMessage().startsWith(QLatin1String("The last session could not be")));
+        const QString message = window->status_bar->currentMessage();
+        QVERIFY2(message.startsWith(QStringLiteral("The last session could not be restored; it was kept as ")
+                                    + session_file_path() + QStringLiteral(".bad (")),
+                 qPrintable(message));
         QCOMPARE(testsupport::read_file(session_file_path() + ".bad"), content);
         close_all(windows);
+    }
+
+    void a_session_that_is_a_pipe_is_set_aside()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(session_file_path()).absolutePath()));
+        QVERIFY(mkfifo(QFile::encodeName(session_file_path()).constData(), 0600) == 0);
+        const std::vector<TarnelBrowser *> windows = start_windows();
+        QCOMPARE(windows.size(), std::size_t(1));
+        windows.front()->show();
+        QTRY_COMPARE_WITH_TIMEOUT(windows.front()->windowTitle(), QStringLiteral("Home - Tarnel Browser"), web_timeout);
+        QVERIFY(QFileInfo(session_file_path() + ".bad").exists());
+        close_all(windows);
+    }
+
+    // A form's POST body holds what the user typed; the session keeps the
+    // page it led to as an address, which loads again as a fresh visit.
+    void what_a_page_sent_with_post_never_reaches_the_disk()
+    {
+        testsupport::add_login_pages(server);
+        const QString password = QStringLiteral("Posted-pw-5Zr!");
+        OpenWindow window;
+        QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Home"), web_timeout);
+        testsupport::sign_in(window.get(), server.url("/login"), "ann", password);
+        QVERIFY(SessionKeeper::instance().save_now());
+        QCOMPARE(testsupport::files_holding(QDir::homePath(), password), QStringList());
+
+        const std::vector<WindowState> saved = saved_session();
+        QCOMPARE(saved.size(), std::size_t(1));
+        QCOMPARE(saved[0].tabs.size(), std::size_t(1));
+        QCOMPARE(saved[0].tabs[0].url, server.url("/welcome"));
+        QCOMPARE(history_length(saved[0].tabs[0]), 2);  // the home page and the form
+        auto *restored = new TarnelBrowser(false, &saved[0]);
+        restored->show();
+        QTRY_COMPARE_WITH_TIMEOUT(restored->current_web_view()->title(), QStringLiteral("Welcome"), web_timeout);
+        restored->navigate_back();
+        QTRY_COMPARE_WITH_TIMEOUT(restored->current_web_view()->title(), QStringLiteral("Sign In"), web_timeout);
+        close_all({restored});
+    }
+
+    void a_tab_that_keeps_changing_does_not_hold_the_session_back()
+    {
+        server.add_page("/ticking", R"(<title>0</title><script>
+let n = 0; setInterval(() => { document.title = String(++n); }, 200);</script>)");
+        OpenWindow window;
+        window->navigate_to_url(server.url("/ticking"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->current_web_view()->title().toInt() > 2, web_timeout);
+        QVERIFY(testsupport::LoadWatcher(window->add_new_tab(server.titled("Newcomer"))).wait_ok());
+        const auto saved_newcomer = [this] {
+            for (const WindowState &saved : saved_session()) {
+                for (const TabState &tab : saved.tabs)
+                    if (tab.url == server.titled("Newcomer"))
+                        return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(saved_newcomer(), 10000);
     }
 
     void open_windows_are_written_and_private_ones_never()

@@ -4,11 +4,14 @@
 #include "protection/public_suffixes.h"
 #include "protection/security_manager.h"
 #include "protection/shared_filter.h"
+#include "settings/data_locations.h"
 #include "support/files.h"
 #include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -434,6 +437,52 @@ private slots:
         QVERIFY(blocks("third.test"));
     }
 
+    // Other files change beside the lists (the history's, on every visit):
+    // they never read the lists again. A list rewritten over and over is
+    // read again now and then, not at every write, and ends up in force.
+    void the_lists_are_read_again_only_for_their_own_changes()
+    {
+        QVERIFY(QDir().mkpath(filter_lists_folder()));
+        SharedFilter &shared = SharedFilter::instance();
+        QTRY_VERIFY_WITH_TIMEOUT(shared.current() != nullptr && !shared.is_loading(), 30000);
+        QSignalSpy rebuilt(&shared, &SharedFilter::lists_changed);
+        const QString history = QDir(app_data_folder()).filePath(QStringLiteral("browser_history.db-wal"));
+        const QString notes = QDir(filter_lists_folder()).filePath(QStringLiteral("notes.md"));
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY(testsupport::write_file(history, QByteArray::number(i)));
+            QVERIFY(testsupport::write_file(notes, QByteArray::number(i)));
+            QTest::qWait(100);
+        }
+        QTest::qWait(1000);
+        QCOMPARE(rebuilt.size(), 0);
+
+        const QString list = QDir(filter_lists_folder()).filePath(QStringLiteral("churning.txt"));
+        for (int i = 0; i < 15; ++i) {
+            QVERIFY(testsupport::write_file(list, "||churn" + QByteArray::number(i) + ".test^\n"));
+            QTest::qWait(200);
+        }
+        const auto blocks = [&shared](const QString &host) {
+            return compiled_blocks(*shared.current(), QStringLiteral("https://%1/a.js").arg(host), filter_type::script,
+                                   QStringLiteral("https://page.test/"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(blocks("churn14.test"), 30000);
+        QVERIFY2(rebuilt.size() <= 2, qPrintable(QString::number(rebuilt.size())));
+        QFile::remove(list);
+    }
+
+    void an_abandoned_build_gives_nothing_and_keeps_nothing()
+    {
+        QTemporaryDir folder;
+        const QString list = list_path(folder, "mine.txt");
+        const QString cache = list_path(folder, "compiled.cache");
+        QVERIFY(testsupport::write_file(list, "||one.test^\n"));
+        const std::atomic_bool abandon{true};
+        const FilterListSet set = load_filter_lists({list}, cache, &abandon);
+        QVERIFY(set.abandoned);
+        QVERIFY(!set.filter);
+        QVERIFY(!QFileInfo::exists(cache));
+    }
+
     // The cached form decides as the lists do; a changed list or a damaged
     // cache is read from text again.
     void the_cached_form_follows_the_lists()
@@ -462,6 +511,27 @@ private slots:
         const FilterListSet recovered = load_filter_lists({list}, cache);
         QVERIFY(!recovered.from_cache);
         QVERIFY(compiled_blocks(*recovered.filter, "https://two.test/", filter_type::image, "https://p.test/"));
+    }
+
+    // One letter of a rule changed in the cache, the file otherwise whole:
+    // the rule would silently stop blocking if the cache were believed.
+    void an_altered_cache_is_not_believed()
+    {
+        QTemporaryDir folder;
+        const QString list = list_path(folder, "mine.txt");
+        const QString cache = list_path(folder, "compiled.cache");
+        QVERIFY(testsupport::write_file(list, "||tracker-one.test^\n"));
+        QVERIFY(!load_filter_lists({list}, cache).from_cache);
+        QByteArray altered = testsupport::read_file(cache);
+        const int at = altered.indexOf("tracker-one");
+        QVERIFY(at >= 0);
+        altered[at] = 'x';
+        QVERIFY(testsupport::write_file(cache, altered));
+
+        const FilterListSet read = load_filter_lists({list}, cache);
+        QVERIFY(!read.from_cache);
+        QVERIFY(compiled_blocks(*read.filter, "https://tracker-one.test/", filter_type::image, "https://p.test/"));
+        QVERIFY(load_filter_lists({list}, cache).from_cache);
     }
 };
 

@@ -239,7 +239,7 @@ private slots:
         // Records an older import stored go by the text the window shows.
         QVariantList records = store->get_bookmarks();
         records << QVariantMap{{"url", QVariantMap{{"href", "https://a.example/"}}}} << QVariantMap{{"url", 5}};
-        store->settings->setValue("bookmarks", records);
+        stores::open(stores::bookmarks)->setValue("bookmarks", records);
         store->remove_bookmark(bookmark_member_text(QVariantMap{{"href", "https://a.example/"}}));
         store->remove_bookmark(QStringLiteral("5"));
         QCOMPARE(manager()->get_bookmarks().size(), 1);

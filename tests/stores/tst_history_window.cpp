@@ -233,6 +233,9 @@ private slots:
             QVERIFY(locker.succeeds(QStringLiteral("ROLLBACK")));
             QCOMPARE(testsupport::title_in_new_tab(window.get(), server.titled(QStringLiteral("AfterTheLock"))),
                      QStringLiteral("AfterTheLock"));
+            // Once a visit is saved again, the lock is no longer news.
+            QTRY_VERIFY_WITH_TIMEOUT(!window->statusBar()->currentMessage().startsWith(QLatin1String("History is busy")),
+                                     30000);
         }
         const auto recorded = [&locker] {
             return locker.column(QStringLiteral("SELECT count(*) FROM history WHERE title = 'AfterTheLock'"));

@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QStandardPaths>
 
+#include <sodium.h>
+
 namespace {
 
 QStringList listed(EnhancedPasswordManager &manager, const QString &filter = QString())
@@ -39,6 +41,18 @@ QByteArray settings_files()
             bytes += file.readAll();
     }
     return bytes;
+}
+
+// A value as the store sealed it before values were bound to their login.
+QString sealed_unbound(const QString &secret, const QByteArray &key)
+{
+    const QByteArray plain = secret.toUtf8();
+    QByteArray sealed(int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(), '\0');
+    auto *nonce = reinterpret_cast<unsigned char *>(sealed.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char *>(plain.data()),
+                          std::size_t(plain.size()), nonce, reinterpret_cast<const unsigned char *>(key.data()));
+    return QStringLiteral("v1:") + QString::fromLatin1(sealed.toBase64());
 }
 
 }  // namespace
@@ -121,7 +135,7 @@ private slots:
         const int middle = sealed.size() / 2;  // inside the ciphertext, clear of base64 padding
         sealed[middle] = sealed[middle] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
         store->setValue("https:/a.example_ann", sealed);
-        store->setValue("https:/b.example_bob", secret_box::seal("other", secret_box::new_key()));
+        store->setValue("https:/b.example_bob", secret_box::seal("other", secret_box::new_key(), "https:/b.example_bob"));
         store->setValue("https:/c.example_cid", "not sealed at all");
 
         for (const char *login : {"https://a.example|ann", "https://b.example|bob", "https://c.example|cid"}) {
@@ -131,6 +145,42 @@ private slots:
             QCOMPARE(lookup.password, QString());
         }
         QCOMPARE(listed(manager).size(), 3);
+    }
+
+    // Someone who can write the store's file copies a value to another
+    // site's or user's entry: it must not open there.
+    void a_value_moved_to_another_login_does_not_open()
+    {
+        EnhancedPasswordManager manager;
+        QVERIFY(manager.save_password("https://bank.example", "ann", "bank-secret"));
+        QVERIFY(manager.save_password("https://evil.example", "ann", "whatever"));
+        const auto store = stores::open(stores::passwords);
+        const QVariant bank = store->value("https:/bank.example_ann");
+        store->setValue("https:/evil.example_ann", bank);
+        store->setValue("https:/bank.example_mallory", bank);
+
+        QCOMPARE(manager.get_password("https://evil.example", "ann").status, PasswordLookup::Status::Unreadable);
+        QCOMPARE(manager.get_password("https://bank.example", "mallory").status, PasswordLookup::Status::Unreadable);
+        QCOMPARE(found(manager, "https://bank.example", "ann"), QStringLiteral("bank-secret"));
+        // The two forms of a site's address are one entry, and one binding.
+        QCOMPARE(found(manager, "https:/bank.example", "ann"), QStringLiteral("bank-secret"));
+    }
+
+    void values_sealed_before_binding_open_once_and_are_bound_from_then_on()
+    {
+        EnhancedPasswordManager manager;
+        QVERIFY(manager.save_password("https://first.example", "ann", "made-the-key"));
+        const KeyStore::Read key = KeychainKeyStore().read_key();
+        QCOMPARE(key.status, KeyStore::Read::Status::Found);
+        const auto store = stores::open(stores::passwords);
+        store->setValue("https:/old.example_bob", sealed_unbound("old-secret", key.key));
+
+        QCOMPARE(found(manager, "https://old.example", "bob"), QStringLiteral("old-secret"));
+        const QString resealed = store->value("https:/old.example_bob").toString();
+        QVERIFY2(!secret_box::is_unbound(resealed), qPrintable(resealed));
+        QCOMPARE(found(manager, "https://old.example", "bob"), QStringLiteral("old-secret"));
+        store->setValue("https:/first.example_ann", resealed);
+        QCOMPARE(manager.get_password("https://first.example", "ann").status, PasswordLookup::Status::Unreadable);
     }
 };
 

@@ -28,7 +28,7 @@ private slots:
 
     void looking_up_reports_the_keyring_not_a_missing_login()
     {
-        stores::open(stores::passwords)->setValue("https:/mail.example_ann", secret_box::seal("secret", secret_box::new_key()));
+        stores::open(stores::passwords)->setValue("https:/mail.example_ann", secret_box::seal("secret", secret_box::new_key(), "https:/mail.example_ann"));
         EnhancedPasswordManager manager;
         const PasswordLookup lookup = manager.get_password("https://mail.example", "ann");
         QCOMPARE(lookup.status, PasswordLookup::Status::Unavailable);

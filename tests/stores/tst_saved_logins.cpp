@@ -5,14 +5,16 @@
 #include "stores/password_bar.h"
 #include "stores/password_bridge.h"
 #include "stores/saved_passwords_dialog.h"
+#include "support/files.h"
 #include "support/login_pages.h"
 #include "support/open_window.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/web_waits.h"
 
+#include <QApplication>
 #include <QComboBox>
-#include <QDirIterator>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,34 +35,6 @@ const QString password = QStringLiteral("Tarnel-pw-7Q2x!");
 QString value_of(QWebEngineView *view, const QString &element)
 {
     return run_javascript(view->page(), element + QStringLiteral(".value")).toString();
-}
-
-// Every file under `folder` that holds `secret` in clear, or encoded in a
-// common way: UTF-16, base64, hex.
-QStringList files_holding(const QString &folder, const QString &secret)
-{
-    const QByteArray utf8 = secret.toUtf8();
-    const QList<QByteArray> forms{
-        utf8,
-        QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2),
-        utf8.toBase64(),
-        utf8.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals),
-        utf8.toHex(),
-        utf8.toHex().toUpper(),
-    };
-    QStringList found;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        for (const QByteArray &form : forms) {
-            if (bytes.contains(form))
-                found << file.fileName();
-        }
-    }
-    return found;
 }
 
 QPushButton *bar_button(TarnelBrowser *window, const QString &text)
@@ -84,9 +58,29 @@ struct TimerEvents : QObject
     }
 };
 
+void load(QWebEngineView *view, const QUrl &address)
+{
+    testsupport::LoadWatcher loaded(view);
+    view->load(address);
+    QVERIFY(loaded.wait_ok());
+}
+
 PageLogins *logins_of(QWebEngineView *view)
 {
     return view->page()->findChild<PageLogins *>();
+}
+
+// Loads the login page at `address` and clicks into its password field: the
+// browser answers the click at once, so no fill by then means none.
+void expect_no_fill_on_click(QWebEngineView *view, const QUrl &address)
+{
+    QSignalSpy acted(logins_of(view)->bridge(), &PasswordBridge::userActed);
+    QSignalSpy fills(logins_of(view)->bridge(), &PasswordBridge::fill);
+    load(view, address);
+    QVERIFY(testsupport::click_element(view, "document.getElementById('pass')"));
+    QTRY_COMPARE_WITH_TIMEOUT(acted.size(), 1, web_timeout);
+    QCOMPARE(fills.size(), 0);
+    QCOMPARE(value_of(view, "document.getElementById('pass')"), QString());
 }
 
 }  // namespace
@@ -134,12 +128,13 @@ private slots:
             QCOMPARE(int(listed->size()), 1);
             QCOMPARE(shown_site(listed->front().url), origin);
 
-            view->load(server.url("/login"));
+            load(view, server.url("/login"));
+            QVERIFY(testsupport::click_element(view, "document.getElementById('user')"));
             QTRY_COMPARE_WITH_TIMEOUT(value_of(view, "document.getElementById('pass')"), password, web_timeout);
             QCOMPARE(value_of(view, "document.getElementById('user')"), QStringLiteral("ann"));
             window.close_and_wait();
         }
-        QCOMPARE(files_holding(QDir::homePath(), password), QStringList());
+        QCOMPARE(testsupport::files_holding(QDir::homePath(), password), QStringList());
     }
 
     void a_page_that_signs_in_from_its_script_is_offered_too()
@@ -164,7 +159,8 @@ private slots:
         QVERIFY(window->password_manager->save_password(origin, "ann", "old password"));
         // The form is filled with the old one; the user types the new one.
         QWebEngineView *view = window->current_web_view();
-        view->load(server.url("/login"));
+        load(view, server.url("/login"));
+        QVERIFY(testsupport::click_element(view, "document.getElementById('pass')"));
         QTRY_COMPARE_WITH_TIMEOUT(value_of(view, "document.getElementById('pass')"), QStringLiteral("old password"),
                                   web_timeout);
         testsupport::type_login(window.get(), "ann", password);
@@ -206,8 +202,9 @@ private slots:
         OpenWindow window;
         QVERIFY(window->password_manager->save_password(origin, "ann", password));
         QWebEngineView *view = window->current_web_view();
-        view->load(server.url(QStringLiteral("/framed?other=%1").arg(server.port())));
+        load(view, server.url(QStringLiteral("/framed?other=%1").arg(server.port())));
         const QString own_frame = "document.getElementById('own').contentDocument.getElementById('pass')";
+        QTRY_VERIFY_WITH_TIMEOUT(testsupport::click_element(view, own_frame), web_timeout);
         QTRY_COMPARE_WITH_TIMEOUT(value_of(view, own_frame), password, web_timeout);
         for (const char *hidden : {"none", "invisible", "offscreen", "tiny"}) {
             QCOMPARE(value_of(view, QStringLiteral("document.getElementById('%1').querySelector('input[type=password]')")
@@ -226,14 +223,74 @@ private slots:
         OpenWindow window;
         QVERIFY(window->password_manager->save_password(QStringLiteral("https://127.0.0.1:%1").arg(server.port()), "ann",
                                                         password));
+        expect_no_fill_on_click(window->current_web_view(), server.url("/login"));
+    }
+
+    // Before the user acts, the page's own script finds its fields empty;
+    // after, a saved login goes only into a form the user sees.
+    void a_login_fills_only_when_the_user_acts_in_a_form_they_see()
+    {
+        OpenWindow window;
+        QVERIFY(window->password_manager->save_password(origin, "ann", password));
         QWebEngineView *view = window->current_web_view();
-        QSignalSpy forms(logins_of(view)->bridge(), &PasswordBridge::formFound);
+        QSignalSpy acted(logins_of(view)->bridge(), &PasswordBridge::userActed);
         QSignalSpy fills(logins_of(view)->bridge(), &PasswordBridge::fill);
-        view->load(server.url("/login"));
-        // The browser answers a form at once: no fill by then means none.
-        QTRY_COMPARE_WITH_TIMEOUT(forms.size(), 1, web_timeout);
+        load(view, server.url("/unseen-logins"));
+        QTRY_VERIFY_WITH_TIMEOUT(!run_javascript(view->page(), "window.readByPage").isNull(), web_timeout);
+        QCOMPARE(run_javascript(view->page(), "window.readByPage").toString(), QString());
         QCOMPARE(fills.size(), 0);
-        QCOMPARE(value_of(view, "document.getElementById('pass')"), QString());
+
+        // The user's key press lands in each form the page put focus in.
+        QApplication::setActiveWindow(window.get());
+        const QStringList unseen{"clipped", "covered", "faint", "below"};
+        for (const QString &form : unseen) {
+            run_javascript(view->page(), QStringLiteral("document.querySelector('#%1 input[type=password]')"
+                                                        ".focus({preventScroll: true})").arg(form));
+            QTest::keyClick(view->focusProxy(), Qt::Key_Shift);
+            QTRY_COMPARE_WITH_TIMEOUT(acted.size(), unseen.indexOf(form) + 1, web_timeout);
+        }
+        QCOMPARE(fills.size(), unseen.size());
+
+        // The visible form is filled after every fill sent before it reached
+        // the page: none of those went into a field.
+        QVERIFY(testsupport::click_element(view, "document.getElementById('user')"));
+        QTRY_COMPARE_WITH_TIMEOUT(value_of(view, "document.getElementById('pass')"), password, web_timeout);
+        QCOMPARE(run_javascript(view->page(), "allPasswords()").toString(), password);
+    }
+
+    void a_form_the_page_sends_from_its_script_is_offered()
+    {
+        OpenWindow window;
+        QWebEngineView *view = window->current_web_view();
+        load(view, server.url("/scripted-submit"));
+        QVERIFY(testsupport::click_element(view, "document.getElementById('go')"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Welcome"), web_timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(window->password_bar->isVisible(), web_timeout);
+        QTest::mouseClick(bar_button(window.get(), "Save"), Qt::LeftButton);
+        QCOMPARE(window->password_manager->get_password(origin, "page-user").password,
+                 QStringLiteral("page-chosen-pw"));
+    }
+
+    void a_value_moved_from_another_login_is_unreadable_and_never_filled()
+    {
+        OpenWindow window;
+        EnhancedPasswordManager *manager = window->password_manager.get();
+        QVERIFY(manager->save_password("https://bank.test", "ann", "bank secret"));
+        const auto store = stores::open(stores::passwords);
+        store->setValue(QString(origin).replace("//", "/") + "_ann", store->value("https:/bank.test_ann"));
+
+        expect_no_fill_on_click(window->current_web_view(), server.url("/login"));
+
+        QVERIFY(testsupport::trigger_menu_entry(window.get(), "Settings", "Saved Passwords…"));
+        auto *dialog = window->findChild<SavedPasswordsDialog *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QTableWidget *table = dialog->table();
+        QCOMPARE(table->rowCount(), 2);
+        const int moved = table->item(0, 0)->text() == origin ? 0 : 1;
+        QVERIFY2(table->item(moved, 2)->text().startsWith("(cannot be read"), qPrintable(table->item(moved, 2)->text()));
+        QVERIFY(!table->item(1 - moved, 2)->text().startsWith("(cannot be read"));
+        dialog->close();
     }
 
     void the_page_cannot_reach_the_channel_or_fake_a_submission()

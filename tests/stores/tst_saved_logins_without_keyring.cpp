@@ -52,7 +52,7 @@ private slots:
     void the_list_says_why_it_shows_nothing()
     {
         stores::open(stores::passwords)->setValue("https:/mail.example_ann",
-                                                  secret_box::seal("secret", secret_box::new_key()));
+                                                  secret_box::seal("secret", secret_box::new_key(), "https:/mail.example_ann"));
         OpenWindow window;
         QVERIFY(testsupport::trigger_menu_entry(window.get(), "Settings", "Saved Passwords…"));
         auto *dialog = window->findChild<SavedPasswordsDialog *>();

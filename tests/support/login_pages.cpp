@@ -41,6 +41,29 @@ void add_login_pages(TestServer &server)
     server.add_page("/script-login", page("Script Sign In", R"(
 <input id="user" type="text"><input id="pass" type="password">
 <button id="go" onclick="location.href = '/welcome'">Sign in</button>)"));
+    server.add_page("/unseen-logins", page("Unseen", login_form + R"html(
+<style>form { margin: 8px 0 } input { width: 160px; height: 22px }</style>
+<div id="clipped" style="clip-path: inset(50%)"><form><input><input type="password"></form></div>
+<div style="position: relative">
+  <div id="covered"><form><input><input type="password"></form></div>
+  <div style="position: absolute; top: 0; left: 0; right: 0; bottom: 0; background: white"></div>
+</div>
+<div id="faint" style="opacity: 0.11"><form><input style="width:5px;height:5px;padding:0;border:0"><input
+  type="password" style="width:5px;height:5px;padding:0;border:0"></form></div>
+<div id="below" style="margin-top: 20000px"><form><input><input type="password"></form></div>
+<script>
+function allPasswords() {
+  return Array.from(document.querySelectorAll('input[type=password]')).map((i) => i.value).join('');
+}
+window.readByPage = null;
+setTimeout(() => { window.readByPage = allPasswords(); }, 500);
+</script>)html"));
+    server.add_page("/scripted-submit", page("Scripted Sign In", R"html(
+<form id="form" method="post" action="/welcome">
+  <input id="user" name="user" type="text"><input id="pass" name="pass" type="password">
+</form>
+<button id="go" onclick="document.getElementById('user').value = 'page-user';
+  document.getElementById('pass').value = 'page-chosen-pw'; document.getElementById('form').submit()">Go</button>)html"));
     server.add_page("/login-reporting", page("Reporting Sign In", login_form + R"(
 <script>
 window.addEventListener('message', function (event) {

@@ -14,6 +14,13 @@ class TestServer;
 //   /welcome          the page after signing in
 //   /script-login     #user and #pass outside a form; #go leaves for /welcome
 //                     from the page's script, with nothing submitted
+//   /unseen-logins    /login, then login forms the user cannot see: #clipped,
+//                     #covered, #faint (5x5 px at opacity 0.11), #below (far
+//                     below the fold); the page's allPasswords() gives what its
+//                     password fields hold, and window.readByPage what they
+//                     held 0.5 s after the page was parsed
+//   /scripted-submit  a form whose #go button fills in values of the page's
+//                     choosing and sends it from the page's script
 //   /login-reporting  /login that posts "pass=…;user=…" to its parent when
 //                     sent the message "report"
 //   /framed           /login in a frame of its own site (#own), /login-reporting

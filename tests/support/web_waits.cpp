@@ -49,7 +49,11 @@ bool click_element(QWebEngineView *view, const QString &element, Qt::MouseButton
 {
     const QVariantList box = run_javascript(view->page(),
         QStringLiteral("(function () { var e = %1; if (!e) return null; var r = e.getBoundingClientRect();"
-                       " return [r.left + r.width / 2, r.top + r.height / 2]; })()").arg(element)).toList();
+                       " var x = r.left + r.width / 2, y = r.top + r.height / 2;"
+                       " for (var f = e.ownerDocument.defaultView.frameElement; f;"
+                       "      f = f.ownerDocument.defaultView.frameElement) {"
+                       "   var b = f.getBoundingClientRect(); x += b.left + f.clientLeft; y += b.top + f.clientTop; }"
+                       " return [x, y]; })()").arg(element)).toList();
     QWidget *surface = view->focusProxy();
     if (box.size() != 2 || !surface)
         return false;

@@ -27,7 +27,8 @@ private:
 QVariant run_javascript(QWebEnginePage *page, const QString &script, int timeout_ms = 10000);
 
 // Clicks the middle of the element that the JavaScript `element` gives, as
-// the mouse would; false when the page has no such element.
+// the mouse would, also inside frames of the same site; false when the page
+// has no such element.
 bool click_element(QWebEngineView *view, const QString &element, Qt::MouseButton button = Qt::LeftButton);
 
 }  // namespace testsupport
