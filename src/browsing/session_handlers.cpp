@@ -43,8 +43,9 @@ void load_tab_state(QWebEngineView *view, const TabState &tab)
         QDataStream in(tab.history);
         in >> *view->history();
         if (in.status() == QDataStream::Ok && view->history()->count() > 0) {
-            // The page shown was reached by POST, and is not in the list.
-            if (view->history()->currentItem().url() != tab.url)
+            // The page shown was reached by POST, and is not in the list. (A
+            // tab caught while its own list was loading has no address yet.)
+            if (!tab.url.isEmpty() && view->history()->currentItem().url() != tab.url)
                 view->load(tab.url);
             return;
         }

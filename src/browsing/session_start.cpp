@@ -5,7 +5,46 @@
 #include "browsing/session_store.h"
 #include "settings/settings_stores.h"
 
+#include <QFile>
 #include <QStatusBar>
+
+std::size_t cut_session(std::vector<WindowState> &windows, std::size_t most_windows, std::size_t most_tabs)
+{
+    std::size_t held = 0;
+    for (const WindowState &window : windows)
+        held += window.tabs.size();
+    if (windows.size() > most_windows)
+        windows.resize(most_windows);
+    std::size_t left = most_tabs;
+    std::vector<WindowState> kept;
+    for (WindowState &window : windows) {
+        if (left == 0)
+            break;
+        if (window.tabs.size() > left)
+            window.tabs.resize(left);
+        left -= window.tabs.size();
+        window.current = qBound(0, window.current, int(window.tabs.size()) - 1);
+        kept.push_back(std::move(window));
+    }
+    windows = std::move(kept);
+    return held;
+}
+
+namespace {
+
+// The whole session beside the file, which the part restored soon replaces.
+QString keep_whole_session(const SessionStore &store)
+{
+    const QString whole = store.path + QStringLiteral(".full");
+    QFile::remove(whole);
+    if (!QFile::copy(store.path, whole)) {
+        qCWarning(lcApp) << "cannot keep the whole session as" << whole;
+        return QObject::tr("it could not be kept");
+    }
+    return QObject::tr("the whole session was kept as %1").arg(whole);
+}
+
+}  // namespace
 
 std::vector<TarnelBrowser *> start_windows()
 {
@@ -28,10 +67,24 @@ std::vector<TarnelBrowser *> start_windows()
                 .arg(store.path, problem));
         return {window};
     }
+    std::vector<WindowState> restored = *saved;
+    const std::size_t held = cut_session(restored);
+    std::size_t opened = 0;
+    for (const WindowState &state : restored)
+        opened += state.tabs.size();
     std::vector<TarnelBrowser *> windows;
-    for (const WindowState &state : *saved)
+    for (const WindowState &state : restored)
         windows.push_back(new TarnelBrowser(false, &state));
     if (windows.empty())
         windows.push_back(new TarnelBrowser());
+    if (opened < held || restored.size() < saved->size()) {
+        windows.front()->status_bar->showMessage(
+            QObject::tr("The last session was too large to restore whole (%1 tabs in %2 windows): %3 tabs were "
+                        "opened, and %4.")
+                .arg(held)
+                .arg(saved->size())
+                .arg(opened)
+                .arg(keep_whole_session(store)));
+    }
     return windows;
 }

@@ -75,7 +75,8 @@ private slots:
         QTRY_COMPARE(window->tab_widget->tabText(1), QStringLiteral("Background"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Home - Tarnel Browser"));
         QCOMPARE(window->url_bar->text(), server.titled(QStringLiteral("Home")).toString());
-        QVERIFY(recorded_urls(window.get()).contains(slow.toString()));
+        // Visits are written on the recorder's thread.
+        QTRY_VERIFY(recorded_urls(window.get()).contains(slow.toString()));
         QVERIFY(!window->progress_bar->isVisible());
     }
 

@@ -154,6 +154,60 @@ private slots:
         close_all(windows);
     }
 
+    void a_large_session_is_cut_to_the_limits_data()
+    {
+        QTest::addColumn<QList<int>>("tabs");     // per window
+        QTest::addColumn<QList<int>>("currents"); // per window
+        QTest::addColumn<QList<int>>("kept");
+        QTest::addColumn<QList<int>>("kept_currents");
+        QTest::newRow("within the limits") << QList<int>{2, 3} << QList<int>{1, 2} << QList<int>{2, 3} << QList<int>{1, 2};
+        QTest::newRow("too many tabs in one window") << QList<int>{9} << QList<int>{8} << QList<int>{5} << QList<int>{4};
+        QTest::newRow("the limit reached in the second window")
+            << QList<int>{3, 4, 2} << QList<int>{0, 1, 0} << QList<int>{3, 2} << QList<int>{0, 1};
+        QTest::newRow("too many windows") << QList<int>{1, 1, 1, 1} << QList<int>{0, 0, 0, 0} << QList<int>{1, 1, 1}
+                                          << QList<int>{0, 0, 0};
+    }
+
+    // At most three windows and five tabs here.
+    void a_large_session_is_cut_to_the_limits()
+    {
+        QFETCH(QList<int>, tabs);
+        QFETCH(QList<int>, currents);
+        QFETCH(QList<int>, kept);
+        QFETCH(QList<int>, kept_currents);
+        std::vector<WindowState> windows;
+        int total = 0;
+        for (int w = 0; w < tabs.size(); ++w) {
+            windows.push_back({{}, {}, std::vector<TabState>(std::size_t(tabs[w]), tab("T")), currents[w]});
+            total += tabs[w];
+        }
+        QCOMPARE(cut_session(windows, 3, 5), std::size_t(total));
+        QList<int> kept_tabs;
+        QList<int> kept_current;
+        for (const WindowState &window : windows) {
+            kept_tabs << int(window.tabs.size());
+            kept_current << window.current;
+        }
+        QCOMPARE(kept_tabs, kept);
+        QCOMPARE(kept_current, kept_currents);
+    }
+
+    void a_session_too_large_opens_in_part_and_is_kept_whole()
+    {
+        const WindowState huge{{}, {}, std::vector<TabState>(100000, tab("Many")), 0};
+        QString problem;
+        QVERIFY(SessionStore(session_file_path()).write({huge}, &problem));
+        const QByteArray whole = testsupport::read_file(session_file_path());
+        const std::vector<TarnelBrowser *> windows = start_windows();
+        QCOMPARE(windows.size(), std::size_t(1));
+        QCOMPARE(windows.front()->tab_widget->count(), int(most_restored_tabs));
+        const QString message = windows.front()->status_bar->currentMessage();
+        QVERIFY2(message.startsWith(QStringLiteral("The last session was too large to restore whole (100000 tabs")),
+                 qPrintable(message));
+        QCOMPARE(testsupport::read_file(session_file_path() + ".full"), whole);
+        close_all(windows);
+    }
+
     void a_session_that_is_a_pipe_is_set_aside()
     {
         QVERIFY(QDir().mkpath(QFileInfo(session_file_path()).absolutePath()));
