@@ -1,8 +1,8 @@
-// Restoring a session of 50 tabs against a start with one tab: background
-// tabs wait unloaded until they are shown, so both should cost about the
-// same. Measured from the window's construction until its current page has
-// loaded. Needs a display (run it under xvfb-run); it keeps its data in a
-// temporary home.
+// Restoring a session of 50 and of 100 tabs (the most a start restores)
+// against a start with one tab: background tabs wait unloaded until they are
+// shown, but each still costs a view and a place in the tab bar. Measured
+// from the window's construction until its current page has loaded. Needs a
+// display (run it under xvfb-run); it keeps its data in a temporary home.
 #include "app/application_identity.h"
 #include "app/tarnel_browser.h"
 #include "browsing/session_store.h"
@@ -53,7 +53,7 @@ void restore(benchmark::State &state)
 
 }  // namespace
 
-BENCHMARK(restore)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(restore)->Arg(1)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char *argv[])
 {

@@ -9,8 +9,8 @@ class TarnelBrowser;
 
 // Each restored tab costs a view, each window far more: a session larger
 // than anyone keeps open (or a crafted one) is restored only in part.
-constexpr std::size_t most_restored_windows = 20;
-constexpr std::size_t most_restored_tabs = 500;
+constexpr std::size_t most_restored_windows = 10;
+constexpr std::size_t most_restored_tabs = 100;
 
 // Keeps the first windows and, in order, the first tabs of the session
 // within those limits; a window's current tab stays among its kept ones.
