@@ -6,6 +6,7 @@
 #include "settings/settings_stores.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStatusBar>
 
 std::size_t cut_session(std::vector<WindowState> &windows, std::size_t most_windows, std::size_t most_tabs)
@@ -39,9 +40,10 @@ QString keep_whole_session(const SessionStore &store)
     QFile::remove(whole);
     if (!QFile::copy(store.path, whole)) {
         qCWarning(lcApp) << "cannot keep the whole session as" << whole;
-        return QObject::tr("it could not be kept");
+        return QObject::tr("the rest could not be kept");
     }
-    return QObject::tr("the whole session was kept as %1").arg(whole);
+    qCInfo(lcApp) << "the whole session was kept as" << whole;
+    return QObject::tr("the whole session was kept as %1").arg(QFileInfo(whole).fileName());
 }
 
 }  // namespace
@@ -60,11 +62,11 @@ std::vector<TarnelBrowser *> start_windows()
         if (!store.set_aside(&aside_problem))
             qCWarning(lcApp) << aside_problem;
         auto *window = new TarnelBrowser();
-        // The kept file's name comes before the reason, which may be long:
-        // a narrow status bar cuts the end of its message.
+        // The kept file's name comes before the reason, which may be long,
+        // and without its folder: the status bar cuts the end of a message.
         window->status_bar->showMessage(
             QObject::tr("The last session could not be restored; it was kept as %1.bad (%2).")
-                .arg(store.path, problem));
+                .arg(QFileInfo(store.path).fileName(), problem));
         return {window};
     }
     std::vector<WindowState> restored = *saved;
@@ -78,13 +80,10 @@ std::vector<TarnelBrowser *> start_windows()
     if (windows.empty())
         windows.push_back(new TarnelBrowser());
     if (opened < held || restored.size() < saved->size()) {
-        windows.front()->status_bar->showMessage(
-            QObject::tr("The last session was too large to restore whole (%1 tabs in %2 windows): %3 tabs were "
-                        "opened, and %4.")
-                .arg(held)
-                .arg(saved->size())
-                .arg(opened)
-                .arg(keep_whole_session(store)));
+        windows.front()->status_bar->showMessage(QObject::tr("Only %1 of the last session's %2 tabs were opened; %3.")
+                                                      .arg(opened)
+                                                      .arg(held)
+                                                      .arg(keep_whole_session(store)));
     }
     return windows;
 }

@@ -147,8 +147,8 @@ private slots:
         window->show();
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Home - Tarnel Browser"), web_timeout);
         const QString message = window->status_bar->currentMessage();
-        QVERIFY2(message.startsWith(QStringLiteral("The last session could not be restored; it was kept as ")
-                                    + session_file_path() + QStringLiteral(".bad (")),
+        QVERIFY2(message.startsWith(QStringLiteral("The last session could not be restored; it was kept as "
+                                                   "session.dat.bad (")),
                  qPrintable(message));
         QCOMPARE(testsupport::read_file(session_file_path() + ".bad"), content);
         close_all(windows);
@@ -202,7 +202,8 @@ private slots:
         QCOMPARE(windows.size(), std::size_t(1));
         QCOMPARE(windows.front()->tab_widget->count(), int(most_restored_tabs));
         const QString message = windows.front()->status_bar->currentMessage();
-        QVERIFY2(message.startsWith(QStringLiteral("The last session was too large to restore whole (100000 tabs")),
+        QVERIFY2(message == QStringLiteral("Only 100 of the last session's 100000 tabs were opened; the whole "
+                                           "session was kept as session.dat.full."),
                  qPrintable(message));
         QCOMPARE(testsupport::read_file(session_file_path() + ".full"), whole);
         close_all(windows);
