@@ -9,26 +9,24 @@
 #include <QFileInfo>
 #include <QStatusBar>
 
-std::size_t cut_session(std::vector<WindowState> &windows, std::size_t most_windows, std::size_t most_tabs)
+SessionCut cut_session(std::vector<WindowState> &windows, std::size_t most_windows, std::size_t most_tabs)
 {
-    std::size_t held = 0;
+    SessionCut cut;
     for (const WindowState &window : windows)
-        held += window.tabs.size();
-    if (windows.size() > most_windows)
-        windows.resize(most_windows);
-    std::size_t left = most_tabs;
-    std::vector<WindowState> kept;
+        cut.held += window.tabs.size();
+    std::size_t windows_kept = 0;
     for (WindowState &window : windows) {
-        if (left == 0)
+        if (windows_kept == most_windows || cut.kept == most_tabs)
             break;
-        if (window.tabs.size() > left)
-            window.tabs.resize(left);
-        left -= window.tabs.size();
+        if (window.tabs.size() > most_tabs - cut.kept)
+            window.tabs.resize(most_tabs - cut.kept);
+        cut.kept += window.tabs.size();
         window.current = qBound(0, window.current, int(window.tabs.size()) - 1);
-        kept.push_back(std::move(window));
+        ++windows_kept;
     }
-    windows = std::move(kept);
-    return held;
+    cut.cut = cut.kept < cut.held || windows_kept < windows.size();
+    windows.resize(windows_kept);
+    return cut;
 }
 
 namespace {
@@ -55,7 +53,7 @@ std::vector<TarnelBrowser *> start_windows()
 
     const SessionStore store(session_file_path());
     QString problem;
-    const std::optional<std::vector<WindowState>> saved = store.read(&problem);
+    std::optional<std::vector<WindowState>> saved = store.read(&problem);
     if (!saved) {
         qCWarning(lcApp) << "cannot restore the session from" << store.path << ":" << problem;
         QString aside_problem;
@@ -69,20 +67,16 @@ std::vector<TarnelBrowser *> start_windows()
                 .arg(QFileInfo(store.path).fileName(), problem));
         return {window};
     }
-    std::vector<WindowState> restored = *saved;
-    const std::size_t held = cut_session(restored);
-    std::size_t opened = 0;
-    for (const WindowState &state : restored)
-        opened += state.tabs.size();
+    const SessionCut cut = cut_session(*saved);
     std::vector<TarnelBrowser *> windows;
-    for (const WindowState &state : restored)
+    for (const WindowState &state : *saved)
         windows.push_back(new TarnelBrowser(false, &state));
     if (windows.empty())
         windows.push_back(new TarnelBrowser());
-    if (opened < held || restored.size() < saved->size()) {
+    if (cut.cut) {
         windows.front()->status_bar->showMessage(QObject::tr("Only %1 of the last session's %2 tabs were opened; %3.")
-                                                      .arg(opened)
-                                                      .arg(held)
+                                                      .arg(cut.kept)
+                                                      .arg(cut.held)
                                                       .arg(keep_whole_session(store)));
     }
     return windows;

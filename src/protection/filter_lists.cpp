@@ -173,33 +173,30 @@ QString filter_cache_path()
 FilterListSet load_filter_lists(const QStringList &paths, const QString &cache_path, const std::atomic_bool *abandon)
 {
     const auto abandoned = [abandon] { return abandon && abandon->load(); };
-    FilterListSet set;
-    set.abandoned = true;
+    const FilterListSet stopped{nullptr, {}, false, true};
     std::vector<ListText> texts;
     for (const QString &path : paths) {
         if (abandoned())
-            return set;
+            return stopped;
         texts.push_back(read_list_text(path));
     }
     const QByteArray key = contents_key(texts);
     if (auto cached = read_cache(cache_path, key))
         return *cached;
 
+    FilterListSet set;
     std::vector<FilterRule> rules;
     for (const ListText &text : texts) {
         FilterListStatus status = parse_list_text(text, rules, abandon);
         if (abandoned())
-            return set;
+            return stopped;
         if (!status.problem.isEmpty())
             qCWarning(lcFilterLists) << status.path << status.problem;
         set.lists.push_back(status);
     }
     set.filter = std::make_shared<const CompiledFilter>(rules);
-    if (abandoned()) {
-        set.filter.reset();
-        return set;
-    }
-    set.abandoned = false;
+    if (abandoned())
+        return stopped;
     write_cache(cache_path, key, set);
     return set;
 }

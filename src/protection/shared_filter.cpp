@@ -123,7 +123,6 @@ void SharedFilter::start_build(bool read_plain_lists)
 
 void SharedFilter::take(FilterListSet set, std::shared_ptr<const SecurityManager> plain_lists)
 {
-
     worker_ = nullptr;
     if (plain_lists)
         plain_lists_ = std::move(plain_lists);

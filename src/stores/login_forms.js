@@ -135,12 +135,17 @@
 
     // A login form holds one password field; forms with more change or
     // choose a password.
+    // The password field of `scope` when it is a login form, or null.
+    function soleLoginPassword(scope) {
+        const passwords = passwordFields(scope);
+        return passwords.length === 1 && fillable(passwords[0]) ? passwords[0] : null;
+    }
+
     function loginPasswords() {
         const found = [];
         for (const doc of documents()) {
             for (const password of passwordFields(doc)) {
-                const scope = password.form || doc;
-                if (passwordFields(scope).length === 1 && fillable(password))
+                if (soleLoginPassword(password.form || doc))
                     found.push(password);
             }
         }
@@ -197,10 +202,7 @@
             return null;
         const scope = target.form || target.closest('form')
             || (target.tagName === 'INPUT' ? target.ownerDocument : null);
-        if (!scope)
-            return null;
-        const passwords = passwordFields(scope);
-        return passwords.length === 1 && fillable(passwords[0]) ? scope : null;
+        return scope && soleLoginPassword(scope) ? scope : null;
     }
 
     function userActed(event) {

@@ -87,21 +87,23 @@ void SavedPasswordsDialog::list()
         site->setData(Qt::UserRole, login.url);
         login_table->setItem(row, Site, site);
         login_table->setItem(row, Username, new QTableWidgetItem(login.username));
-        login_table->setItem(row, Password, new QTableWidgetItem(concealed));
+        // Dots promise a password that Reveal would show; a value that cannot
+        // be opened (altered, or moved here from another login) says so
+        // instead. What a row shows while concealed is decided here, once.
+        const PasswordLookup lookup = manager->get_password(login.url, login.username);
+        const QString shown =
+            lookup.status == PasswordLookup::Status::Unreadable ? unreadable(lookup.error) : concealed;
+        auto *password = new QTableWidgetItem(shown);
+        password->setData(Qt::UserRole, shown);
+        login_table->setItem(row, Password, password);
     }
-    conceal_all();
 }
 
-// Dots promise a password that Reveal would show; a value that cannot be
-// opened (altered, or moved here from another login) says so instead.
 void SavedPasswordsDialog::conceal_all()
 {
     for (int row = 0; row < login_table->rowCount(); ++row) {
-        const PasswordLookup lookup = manager->get_password(login_table->item(row, Site)->data(Qt::UserRole).toString(),
-                                                            login_table->item(row, Username)->text());
-        login_table->item(row, Password)->setText(lookup.status == PasswordLookup::Status::Unreadable
-                                                      ? unreadable(lookup.error)
-                                                      : concealed);
+        QTableWidgetItem *password = login_table->item(row, Password);
+        password->setText(password->data(Qt::UserRole).toString());
     }
 }
 

@@ -23,6 +23,8 @@
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 
+#include <numeric>
+
 #include <sys/stat.h>
 
 using testsupport::OpenWindow;
@@ -181,7 +183,8 @@ private slots:
             windows.push_back({{}, {}, std::vector<TabState>(std::size_t(tabs[w]), tab("T")), currents[w]});
             total += tabs[w];
         }
-        QCOMPARE(cut_session(windows, 3, 5), std::size_t(total));
+        const SessionCut cut = cut_session(windows, 3, 5);
+        QCOMPARE(cut.held, std::size_t(total));
         QList<int> kept_tabs;
         QList<int> kept_current;
         for (const WindowState &window : windows) {
@@ -190,6 +193,8 @@ private slots:
         }
         QCOMPARE(kept_tabs, kept);
         QCOMPARE(kept_current, kept_currents);
+        QCOMPARE(int(cut.kept), std::accumulate(kept.begin(), kept.end(), 0));
+        QCOMPARE(cut.cut, kept != tabs);
     }
 
     void a_session_too_large_opens_in_part_and_is_kept_whole()
