@@ -9,6 +9,8 @@
 #include "browsing/session_keeper.h"
 #include "browsing/tab_manager.h"
 #include "browsing/tab_strip.h"
+#include "app/open_windows.h"
+#include "page_requests/desktop_notifications.h"
 #include "downloads/download_manager.h"
 #include "protection/enhanced_url_interceptor.h"
 #include "protection/privacy_manager.h"
@@ -125,6 +127,8 @@ void TarnelBrowser::setup_webengine_cache()
     profile->setCachePath(cache_folder);
     profile->setPersistentStoragePath(cache_folder);
     install_cookie_policy(profile);
+    DesktopNotifications::instance().present_for(profile);
+    DesktopNotifications::instance().set_opener(&show_tab_of_site);
 }
 
 void TarnelBrowser::setup_ui()
@@ -172,6 +176,7 @@ void TarnelBrowser::setup_ui()
 
     setup_toolbar();
     setup_menu();
+    setup_page_requests();
     install_everyday_keys(this);
     if (private_mode)
         mark_as_private(this);

@@ -16,6 +16,7 @@ class DownloadManager;
 class EnhancedBookmarksManager;
 class EnhancedHistoryManager;
 class EnhancedPasswordManager;
+class PageRequests;
 class PasswordBar;
 class PerformanceMonitor;
 class PrivacyManager;
@@ -189,6 +190,8 @@ public:
     QLabel *zoom_label = nullptr;  // the page's zoom while it is not 100 %
     QProgressBar *progress_bar = nullptr;
     PasswordBar *password_bar = nullptr;
+    // Full screen, sign-ins, certificates and permissions the pages ask for.
+    PageRequests *page_requests = nullptr;
 
     QAction *back_btn = nullptr;
     QAction *forward_btn = nullptr;
@@ -238,6 +241,7 @@ private:
     bool shows_page(QWebEnginePage *page) const;
     void record_visit(const QString &url, const QString &title);
     void setup_password_bar();
+    void setup_page_requests();
     // The CPU and memory figures are read only while someone can see them.
     void sample_while_seen();
     void attach_logins(AdvancedWebView *view);

@@ -1,6 +1,8 @@
 // The main window's simple page and window commands.
 #include "app/tarnel_browser.h"
 
+#include "page_requests/page_requests.h"
+
 #include "app/about_text.h"
 #include "app/developer_tools.h"
 #include "app/screen_fit.h"
@@ -145,6 +147,9 @@ void TarnelBrowser::reset_zoom()
 
 void TarnelBrowser::toggle_fullscreen()
 {
+    // F11 during a page's own full screen gives the window back as it was.
+    if (page_requests->leave_full_screen())
+        return;
     if (isFullScreen())
         showNormal();
     else

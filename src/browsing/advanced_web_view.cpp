@@ -23,6 +23,9 @@ AdvancedWebView::AdvancedWebView(QWebEngineProfile *profile, QWidget *parent)
     page_settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
     page_settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     page_settings->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+    // Screen sharing is asked for like a camera; without this the engine
+    // refuses it before anyone is asked.
+    page_settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
 }
 
 void AdvancedWebView::on_icon_changed(const QIcon &icon)

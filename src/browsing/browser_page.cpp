@@ -1,5 +1,21 @@
 #include "browsing/browser_page.h"
 
+#include "page_requests/requests_log.h"
+#include "browsing/error_page.h"
+#include "page_requests/certificate_exceptions.h"
+
+#include <QUuid>
+#include <QWebEngineCertificateError>
+#include <QWebEngineView>
+
+namespace {
+
+// Links of the certificate page, which the page itself acts on: they never
+// leave the browser.
+const QString certificate_scheme = QStringLiteral("tarnel-certificate");
+
+}  // namespace
+
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
 {
@@ -10,10 +26,54 @@ bool BrowserPage::failed_where_asked() const
     return url() == asked_for;
 }
 
+const CertificateProblem *BrowserPage::certificate_problem_of(const QUrl &address) const
+{
+    return bad_certificate && bad_certificate->url == address ? &*bad_certificate : nullptr;
+}
+
+QString BrowserPage::certificate_link(const QString &choice) const
+{
+    return QStringLiteral("%1:%2/%3").arg(certificate_scheme, choice, certificate_token);
+}
+
 bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool is_main_frame)
 {
+    if (url.scheme() == certificate_scheme) {
+        certificate_choice(url);
+        return false;
+    }
     const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);
     if (accepted && is_main_frame)
         asked_for = url;
     return accepted;
+}
+
+bool BrowserPage::certificateError(const QWebEngineCertificateError &error)
+{
+    CertificateProblem problem = ::certificate_problem(error);
+    if (problem.overridable && CertificateExceptions::of(profile()).allows(problem.url.host(), problem.digest))
+        return true;
+    qCWarning(lcRequests) << "refused the certificate of" << problem.url.toString() << ":" << problem.error
+                     << problem.engine_text;
+    bad_certificate = std::move(problem);
+    certificate_token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return false;
+}
+
+// A page of the web could ask for these addresses too; only the certificate
+// page knows the token of the problem it shows.
+void BrowserPage::certificate_choice(const QUrl &link)
+{
+    const QString path = link.path();
+    if (!bad_certificate || certificate_token.isEmpty() || !path.endsWith(QLatin1Char('/') + certificate_token))
+        return;
+    auto *view = qobject_cast<QWebEngineView *>(this->view());
+    if (path.startsWith(QLatin1String("proceed/")) && bad_certificate->overridable) {
+        CertificateExceptions::of(profile()).allow(bad_certificate->url.host(), bad_certificate->digest);
+        const QUrl address = bad_certificate->url;
+        certificate_token.clear();
+        load(address);
+    } else if (path.startsWith(QLatin1String("back/")) && view) {
+        go_back_past_error_page(view);
+    }
 }

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "page_requests/certificate_problem.h"
+
 #include <QUrl>
 #include <QWebEnginePage>
+
+#include <optional>
 
 // A tab's page. It remembers the address of the last navigation of its main
 // frame, which tells a failed load apart from loads that only ended: a
 // navigation that became a download, or a load cut short by a newer one.
+// It also keeps the certificate problem that stopped a load, for the page
+// that explains it, and acts on that page's "Go Back" and "Proceed".
 class BrowserPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -18,9 +24,20 @@ public:
     // short leaves it at an older address: neither is a failure to show.
     bool failed_where_asked() const;
 
+    // The certificate problem that stopped the load of `address`, if one did.
+    const CertificateProblem *certificate_problem_of(const QUrl &address) const;
+    // The address of a link on the certificate page: `choice` is "back" or
+    // "proceed". Only the links of the problem last seen act.
+    QString certificate_link(const QString &choice) const;
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool is_main_frame) override;
+    bool certificateError(const QWebEngineCertificateError &error) override;
 
 private:
+    void certificate_choice(const QUrl &link);
+
     QUrl asked_for;
+    std::optional<CertificateProblem> bad_certificate;
+    QString certificate_token;
 };

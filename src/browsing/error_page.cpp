@@ -1,5 +1,7 @@
 #include "browsing/error_page.h"
 
+#include "browsing/browser_page.h"
+
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 
@@ -30,7 +32,13 @@ void show_error_page(QWebEngineView *view)
     const QUrl already_failed = failed_url_shown(view);
     const QUrl failed = already_failed.isEmpty() ? view->url() : already_failed;
     view->setProperty(failed_url_property, failed);
-    view->setHtml(error_page_html(failed.toString()));
+    auto *page = qobject_cast<BrowserPage *>(view->page());
+    if (const CertificateProblem *problem = page ? page->certificate_problem_of(failed) : nullptr)
+        view->setHtml(certificate_page_html(*problem, page->certificate_link(QStringLiteral("back")),
+                                            page->certificate_link(QStringLiteral("proceed")),
+                                            QDateTime::currentDateTimeUtc()));
+    else
+        view->setHtml(error_page_html(failed.toString()));
 }
 
 QUrl failed_url_shown(const QWebEngineView *view)

@@ -6,6 +6,7 @@
 #include "browsing/browser_page.h"
 #include "browsing/error_page.h"
 #include "browsing/page_display.h"
+#include "page_requests/certificate_exceptions.h"
 #include "protection/https_upgrades.h"
 #include "tools/reading_mode_web_view.h"
 
@@ -41,7 +42,7 @@ void TarnelBrowser::page_loaded(QWebEngineView *view, bool success)
     if (!private_mode && failed_url_shown(view).isEmpty())
         record_visit(view->url().toString(), view->title());
     if (is_current(view))
-        security_indicator->setPixmap(theme_icon(security_icon_for(view->url().toString())).pixmap(16, 16));
+        security_indicator->setPixmap(theme_icon(page_security_icon(view->page())).pixmap(16, 16));
 }
 
 void TarnelBrowser::show_failure(QWebEngineView *view)

@@ -5,6 +5,8 @@
 #include "browsing/advanced_web_view.h"
 #include "browsing/everyday_keys.h"
 #include "browsing/tab_manager.h"
+#include "page_requests/desktop_notifications.h"
+#include "page_requests/page_requests.h"
 #include "protection/enhanced_url_interceptor.h"
 #include "protection/privacy_manager.h"
 #include "settings/preference_reads.h"
@@ -37,6 +39,7 @@ void TarnelBrowser::open_private_profile()
 {
     private_profile.reset(privacy_manager->set_private_mode(true));
     install_cookie_policy(private_profile.get());
+    DesktopNotifications::instance().present_for(private_profile.get());
     take_downloads_of(private_profile.get());
 }
 
@@ -73,6 +76,7 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title, bool
     });
 
     attach_logins(view);
+    page_requests->watch(view->page());
     const int index = tab_widget->addTab(view, title);
     if (!background)
         tab_widget->setCurrentIndex(index);

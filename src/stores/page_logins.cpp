@@ -109,16 +109,24 @@ void PageLogins::fill(const QString &origin, const QString &username, bool chose
 
 void PageLogins::login_submitted(const QString &origin, const QString &username, const QString &password)
 {
-    if (!offers_saving || password.isEmpty() || login_origin(QUrl(origin)) != origin
-        || is_never_save_site(origin))
+    if (!offers_saving)
         return;
+    if (const auto offer = login_worth_offering(*manager, origin, username, password))
+        emit saveOffered(*offer);
+}
+
+std::optional<LoginOffer> login_worth_offering(EnhancedPasswordManager &manager, const QString &origin,
+                                               const QString &username, const QString &password)
+{
+    if (password.isEmpty() || login_origin(QUrl(origin)) != origin || is_never_save_site(origin))
+        return std::nullopt;
     QString error;
-    if (!manager->can_save(&error)) {
+    if (!manager.can_save(&error)) {
         qCInfo(lcStores) << "not offering to save a login: the password store cannot be used:" << error;
-        return;
+        return std::nullopt;
     }
-    const PasswordLookup saved = manager->get_password(origin, username);
+    const PasswordLookup saved = manager.get_password(origin, username);
     if (saved.status == PasswordLookup::Status::Found && saved.password == password)
-        return;
-    emit saveOffered({origin, username, password, saved.status == PasswordLookup::Status::Found});
+        return std::nullopt;
+    return LoginOffer{origin, username, password, saved.status == PasswordLookup::Status::Found};
 }

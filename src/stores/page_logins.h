@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class EnhancedPasswordManager;
 class PasswordBridge;
 class QWebEnginePage;
@@ -17,6 +19,12 @@ struct LoginOffer
     QString password;
     bool update = false;
 };
+
+// The offer to save a login that was just used to sign in on `origin`, when
+// there is one to make: not for sites the user never saves, nor when the
+// store cannot keep it or already holds exactly this login.
+std::optional<LoginOffer> login_worth_offering(EnhancedPasswordManager &manager, const QString &origin,
+                                               const QString &username, const QString &password);
 
 // Saved logins on one page: the login-form script in its own world, filling
 // the forms of a site with logins and offering to save what is submitted.

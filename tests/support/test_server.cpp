@@ -1,5 +1,7 @@
 #include "support/test_server.h"
 
+#include "support/certificates.h"
+
 #include <httplib.h>
 
 #include <QBuffer>
@@ -39,12 +41,20 @@ char download_byte(std::size_t offset)
     return char((offset * 31 + 7) & 0xff);
 }
 
-namespace {
-
-}  // namespace
-
 TestServer::TestServer()
-    : server(std::make_unique<httplib::Server>())
+    : TestServer(std::make_unique<httplib::Server>(), QStringLiteral("http://127.0.0.1"))
+{
+}
+
+TestServer::TestServer(Certificate certificate)
+    : TestServer(untrusted_https_server(secure_host, certificate == Certificate::Expired),
+                 QStringLiteral("https://") + secure_host)
+{
+}
+
+TestServer::TestServer(std::unique_ptr<httplib::Server> own_server, const QString &own_origin)
+    : server(std::move(own_server)),
+      origin(own_origin)
 {
     const std::string icon = png_icon();
     server->set_logger([this](const httplib::Request &request, const httplib::Response &) {
@@ -79,6 +89,16 @@ TestServer::TestServer()
     server->Get("/cookie/show", [](const httplib::Request &request, httplib::Response &response) {
         const std::string cookies = request.get_header_value("Cookie");
         response.set_content(titled_page(cookies.empty() ? "no cookies" : cookies), html);
+    });
+    server->Get("/basic-auth", [](const httplib::Request &request, httplib::Response &response) {
+        const QByteArray expected = "Basic " + (basic_auth_user + QLatin1Char(':') + basic_auth_password).toUtf8().toBase64();
+        if (request.get_header_value("Authorization") == expected.toStdString()) {
+            response.set_content(titled_page("Signed In"), html);
+            return;
+        }
+        response.status = 401;
+        response.set_header("WWW-Authenticate", "Basic realm=\"Tarnel Test\"");
+        response.set_content(titled_page("Sign-in needed"), html);
     });
     server->Get("/download", [](const httplib::Request &request, httplib::Response &response) {
         const std::string name = request.get_param_value("name");
@@ -140,7 +160,7 @@ TestServer::~TestServer()
 
 QUrl TestServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(bound_port).arg(path));
+    return QUrl(QStringLiteral("%1:%2%3").arg(origin).arg(bound_port).arg(path));
 }
 
 QUrl TestServer::titled(const QString &title) const

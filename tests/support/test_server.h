@@ -37,16 +37,31 @@ struct RecordedRequest
 //   /blank-link         a page whose link #open (target=_blank) leads to /title/Opened
 //   /cookie/set/<n>/<v> a page that sets the cookie n=v
 //   /cookie/show        a page whose title is the Cookie header received, or "no cookies"
+//   /basic-auth         behind HTTP Basic authentication (realm "Tarnel Test"):
+//                       for the user basic_auth_user with basic_auth_password
+//                       a page titled "Signed In", else 401 with a page titled
+//                       "Sign-in needed"
 //   /download?name=&size=&delay_ms=&chunked
 //                       an attachment of `size` bytes (download_byte at each offset)
 //                       suggested as `name`, sent in 64 KiB chunks `delay_ms` apart;
 //                       with `chunked`, without announcing its length
 // Anything else is served from the pages added with add_page (to GET and
 // POST alike), or 404.
+//
+// A secure server answers HTTPS for secure_host (mapped to 127.0.0.1) with a
+// certificate that no browser trusts: one it signed itself, and for
+// Certificate::Expired one that also ran out yesterday.
+enum class Certificate { SelfSigned, Expired };
+
+inline const QString basic_auth_user = QStringLiteral("tarnel");
+inline const QString basic_auth_password = QStringLiteral("open sesame");
+inline const QString secure_host = QStringLiteral("secure.tarnel.test");
+
 class TestServer
 {
 public:
     TestServer();
+    explicit TestServer(Certificate certificate);
     ~TestServer();
 
     QUrl url(const QString &path) const;
@@ -61,7 +76,10 @@ public:
     int request_count(const std::string &path) const;
 
 private:
+    explicit TestServer(std::unique_ptr<httplib::Server> server, const QString &origin);
+
     std::unique_ptr<httplib::Server> server;
+    QString origin;
     std::thread thread;
     int bound_port = -1;
 

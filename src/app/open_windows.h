@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Makes current the first tab, in any open main window, that shows a page of
+// the site `origin`, and brings its window forward; false when there is none.
+bool show_tab_of_site(const QString &origin);

@@ -1,0 +1,75 @@
+#include "page_requests/page_requests.h"
+
+#include "page_requests/certificate_exceptions.h"
+#include "page_requests/client_certificate_dialog.h"
+#include "page_requests/page_full_screen.h"
+#include "page_requests/page_permissions.h"
+#include "page_requests/page_sign_in.h"
+#include "page_requests/permission_bar.h"
+#include "page_requests/site_info_menu.h"
+#include "page_requests/site_permissions.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QTabWidget>
+#include <QWebEngineClientCertificateSelection>
+#include <QWebEngineView>
+
+PageRequests::PageRequests(EnhancedPasswordManager &passwords, QTabWidget *tabs, QWidget *window,
+                           bool private_window)
+    : QObject(window),
+      tabs(tabs),
+      window(window),
+      remembered(private_window ? SitePermissions::in_memory() : SitePermissions::on_disk()),
+      permissions(new PagePermissions(*remembered, *new PermissionBar(tabs), this)),
+      full_screen(new PageFullScreen(window, tabs)),
+      sign_in(new PageSignIn(passwords, window))
+{
+    connect(tabs, &QTabWidget::currentChanged, this, [this] { permissions->follow(current_page()); });
+    connect(sign_in, &PageSignIn::saveOffered, this, &PageRequests::saveOffered);
+}
+
+PageRequests::~PageRequests() = default;
+
+void PageRequests::watch(QWebEnginePage *page)
+{
+    permissions->watch(page);
+    full_screen->watch(page);
+    sign_in->watch(page);
+    connect(page, &QWebEnginePage::selectClientCertificate, this,
+            [this](QWebEngineClientCertificateSelection selection) { answer_client_certificate(selection, window); });
+    if (page == current_page())
+        permissions->follow(page);
+}
+
+bool PageRequests::leave_full_screen()
+{
+    return full_screen->leave();
+}
+
+void PageRequests::show_site_info_on_click(QLabel *label)
+{
+    indicator = label;
+    indicator->setCursor(Qt::PointingHandCursor);
+    indicator->setToolTip(tr("What this site may do"));
+    indicator->installEventFilter(this);
+}
+
+bool PageRequests::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == indicator && event->type() == QEvent::MouseButtonRelease) {
+        if (QWebEnginePage *page = current_page()) {
+            const bool accepted = CertificateExceptions::of(page->profile()).accepted_for(page->url());
+            auto *menu = new SiteInfoMenu(*remembered, page->url(), accepted, window);
+            menu->popup(indicator->mapToGlobal(QPoint(0, indicator->height())));
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QWebEnginePage *PageRequests::current_page() const
+{
+    auto *view = qobject_cast<QWebEngineView *>(tabs->currentWidget());
+    return view ? view->page() : nullptr;
+}

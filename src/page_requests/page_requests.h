@@ -1,0 +1,56 @@
+#pragma once
+
+#include "stores/page_logins.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class EnhancedPasswordManager;
+class PageFullScreen;
+class PagePermissions;
+class PageSignIn;
+class QLabel;
+class QTabWidget;
+class QUrl;
+class QWebEnginePage;
+class SitePermissions;
+
+// Answers what a window's pages ask of the browser: full screen, a sign-in,
+// a client certificate, permissions and protocol handlers. The window makes
+// one and hands it each new page.
+class PageRequests : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A private window remembers its decisions in memory only.
+    PageRequests(EnhancedPasswordManager &passwords, QTabWidget *tabs, QWidget *window, bool private_window);
+    ~PageRequests() override;
+
+    void watch(QWebEnginePage *page);
+    // Leaves a page's full screen; false when no page is in full screen.
+    bool leave_full_screen();
+    // A click on `indicator` shows what the site of the current page may do.
+    void show_site_info_on_click(QLabel *indicator);
+
+    SitePermissions &decisions() const { return *remembered; }
+
+signals:
+    void saveOffered(QWebEnginePage *page, const LoginOffer &offer);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWebEnginePage *current_page() const;
+
+    QTabWidget *const tabs;
+    QWidget *const window;
+    const std::unique_ptr<SitePermissions> remembered;
+    PagePermissions *const permissions;
+    PageFullScreen *const full_screen;
+    PageSignIn *const sign_in;
+    QLabel *indicator = nullptr;
+};

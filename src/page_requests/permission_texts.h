@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QWebEnginePage>
+
+class QUrl;
+
+// The names under which decisions about a page's requests are kept, and how
+// the browser words them.
+
+// "location", "camera", ... for an engine feature.
+QString permission_for_feature(QWebEnginePage::Feature feature);
+// The permission to open links of `scheme` with a site's handler.
+QString protocol_permission(const QString &scheme);
+
+// The site a decision belongs to: scheme, host and port of `address`.
+QString permission_origin(const QUrl &address);
+// The site as a person reads it: the host, with its port when it has one.
+QString site_name(const QString &origin);
+
+// "127.0.0.1:8080 wants to use your camera"
+QString permission_question(const QString &origin, const QString &permission);
+// "Camera", "Location", ... for lists of decisions.
+QString permission_title(const QString &permission);

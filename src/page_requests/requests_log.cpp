@@ -1,0 +1,3 @@
+#include "page_requests/requests_log.h"
+
+Q_LOGGING_CATEGORY(lcRequests, "tarnel.requests")
