@@ -1,0 +1,168 @@
+// A site behind HTTP authentication: the "Sign in" dialog, exactly the
+// credentials the user typed, the server's own page on Cancel, and saved
+// logins filling the dialog.
+#include "app/tarnel_browser.h"
+#include "page_requests/sign_in_dialog.h"
+#include "stores/enhanced_password_manager.h"
+#include "stores/password_bar.h"
+#include "support/modal_driver.h"
+#include "support/open_window.h"
+#include "support/test_main.h"
+#include "support/test_server.h"
+#include "support/web_waits.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWebEngineView>
+
+using testsupport::OpenWindow;
+
+namespace {
+
+constexpr int web_timeout = 30000;
+
+// The Authorization header of every request for /basic-auth, "" for none.
+QStringList authorizations(const testsupport::TestServer &server)
+{
+    QStringList sent;
+    for (const testsupport::RecordedRequest &request : server.requests()) {
+        if (request.path != "/basic-auth")
+            continue;
+        const auto header = request.headers.find("Authorization");
+        sent << (header == request.headers.end() ? QString() : QString::fromStdString(header->second));
+    }
+    return sent;
+}
+
+QString basic(const QString &user, const QString &password)
+{
+    return QStringLiteral("Basic ") + QString::fromLatin1((user + QLatin1Char(':') + password).toUtf8().toBase64());
+}
+
+QString page_title(TarnelBrowser *window)
+{
+    return window->current_web_view()->title();
+}
+
+struct SeenDialog
+{
+    QString title;
+    QString message;
+    QString username;
+    QString password;
+};
+
+// Answers the next "Sign in" dialog: types the credentials and signs in, or
+// cancels when `username` is null; notes what the dialog showed first.
+void answer_sign_in(SeenDialog *seen, const QString &username = QString(), const QString &password = QString())
+{
+    testsupport::when_modal_shows("SignInDialog", [=](QWidget *widget) {
+        auto *dialog = static_cast<SignInDialog *>(widget);
+        *seen = {dialog->windowTitle(), dialog->message->text(), dialog->username_field->text(),
+                 dialog->password_field->text()};
+        if (username.isNull()) {
+            QTest::mouseClick(dialog->cancel_button, Qt::LeftButton);
+            return;
+        }
+        dialog->username_field->clear();
+        QTest::keyClicks(dialog->username_field, username);
+        dialog->password_field->clear();
+        QTest::keyClicks(dialog->password_field, password);
+        QTest::mouseClick(dialog->sign_in_button, Qt::LeftButton);
+    });
+}
+
+}  // namespace
+
+class SignInTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::store_home_page(QUrl(QStringLiteral("about:blank")));
+    }
+
+    void signing_in_sends_exactly_what_was_typed_once_and_offers_to_save_it()
+    {
+        testsupport::TestServer server;
+        OpenWindow window;
+        SeenDialog seen;
+        answer_sign_in(&seen, testsupport::basic_auth_user, testsupport::basic_auth_password);
+        window->current_web_view()->load(server.url(QStringLiteral("/basic-auth")));
+        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("Signed In"), web_timeout);
+
+        QCOMPARE(seen.title, QStringLiteral("Sign in"));
+        QVERIFY2(seen.message.contains(QStringLiteral("127.0.0.1:%1").arg(server.port())), qPrintable(seen.message));
+        QVERIFY2(seen.message.contains(QStringLiteral("Tarnel Test")), qPrintable(seen.message));
+        QCOMPARE(authorizations(server),
+                 (QStringList{QString(), basic(testsupport::basic_auth_user, testsupport::basic_auth_password)}));
+
+        QTRY_VERIFY_WITH_TIMEOUT(window->password_bar->isVisible(), web_timeout);
+        QCOMPARE(window->password_bar->question()->text(), QStringLiteral("Save password for 127.0.0.1?"));
+    }
+
+    // Cancel gives the server's answer to a visitor without credentials,
+    // and nothing is ever sent in their place.
+    void cancel_shows_the_servers_page_and_sends_nothing()
+    {
+        testsupport::TestServer server;
+        OpenWindow window;
+        SeenDialog seen;
+        answer_sign_in(&seen);
+        window->current_web_view()->load(server.url(QStringLiteral("/basic-auth")));
+        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("Sign-in needed"), web_timeout);
+        QCOMPARE(seen.title, QStringLiteral("Sign in"));
+        QTest::qWait(500);
+        QCOMPARE(authorizations(server), QStringList{QString()});
+    }
+
+    // A wrong password asks again; only what the user typed is ever sent.
+    void a_wrong_password_asks_again()
+    {
+        testsupport::TestServer server;
+        OpenWindow window;
+        SeenDialog first;
+        SeenDialog second;
+        answer_sign_in(&first, testsupport::basic_auth_user, QStringLiteral("wrong"));
+        window->current_web_view()->load(server.url(QStringLiteral("/basic-auth")));
+        QTRY_COMPARE_WITH_TIMEOUT(first.title, QStringLiteral("Sign in"), web_timeout);
+        answer_sign_in(&second);
+        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("Sign-in needed"), web_timeout);
+        QCOMPARE(second.title, QStringLiteral("Sign in"));
+        QCOMPARE(authorizations(server),
+                 (QStringList{QString(), basic(testsupport::basic_auth_user, QStringLiteral("wrong"))}));
+        QVERIFY(!window->password_bar->isVisible());
+    }
+
+    // A private window uses the saved login but never offers to keep one.
+    void a_saved_login_fills_the_dialog_and_private_windows_offer_nothing()
+    {
+        testsupport::TestServer server;
+        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+        EnhancedPasswordManager passwords;
+        QString error;
+        QVERIFY2(passwords.save_password(origin, testsupport::basic_auth_user, testsupport::basic_auth_password, &error),
+                 qPrintable(error));
+
+        OpenWindow window(true);
+        SeenDialog seen;
+        testsupport::when_modal_shows("SignInDialog", [&](QWidget *widget) {
+            auto *dialog = static_cast<SignInDialog *>(widget);
+            seen = {dialog->windowTitle(), dialog->message->text(), dialog->username_field->text(),
+                    dialog->password_field->text()};
+            QTest::mouseClick(dialog->sign_in_button, Qt::LeftButton);
+        });
+        window->current_web_view()->load(server.url(QStringLiteral("/basic-auth")));
+        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("Signed In"), web_timeout);
+        QCOMPARE(seen.username, testsupport::basic_auth_user);
+        QCOMPARE(seen.password, testsupport::basic_auth_password);
+        QTest::qWait(500);
+        QVERIFY(!window->password_bar->isVisible());
+    }
+};
+
+TARNEL_TEST_MAIN(SignInTest)
+#include "tst_sign_in.moc"
