@@ -39,6 +39,9 @@ QString BrowserPage::certificate_link(const QString &choice) const
 bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool is_main_frame)
 {
     if (url.scheme() == certificate_scheme) {
+        // The engine ends a refused navigation as a failed load, which is
+        // not the shown page's failure.
+        asked_for = url;
         certificate_choice(url);
         return false;
     }
