@@ -1,6 +1,8 @@
 #include "preferences/preferences_dialog.h"
 
 #include "app/screen_fit.h"
+#include "page_requests/site_permissions.h"
+#include "page_requests/site_permissions_dialog.h"
 #include "preferences/filter_lists_view.h"
 #include "preferences/preselection.h"
 #include "protection/filter_lists.h"
@@ -71,6 +73,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     , theme_box(fixed_choices({"Dark", "Light", "Blue"}))
     , on_start_box(fixed_choices({"Open the home page", "Restore the last session"}))
     , filter_lists_view(new FilterListsView)
+    , site_permissions_button(new QPushButton(tr("Site Permissions\u2026")))
     , save_button(new QPushButton(QStringLiteral("Save")))
     , cancel_button(new QPushButton(QStringLiteral("Cancel")))
 {
@@ -89,6 +92,10 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     layout->addLayout(buttons);
 
     connect(browse_button, &QPushButton::clicked, this, [this] { emit browseRequested(download_path_field); });
+    connect(site_permissions_button, &QPushButton::clicked, this, [this] {
+        const auto decisions = SitePermissions::on_disk();
+        SitePermissionsDialog(*decisions, this).exec();
+    });
     connect(save_button, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -117,6 +124,7 @@ QWidget *PreferencesDialog::privacy_tab()
         group(QStringLiteral("Tracking Protection"), {adblock_box, safe_browsing_box}),
         group(QStringLiteral("Cookies"), {new QLabel(QStringLiteral("Cookie Policy:")), cookies_policy_box}),
         group(tr("Filter Lists"), {filter_lists_view, filter_lists_note()}),
+        group(tr("Permissions"), {site_permissions_button}),
     });
 }
 

@@ -38,6 +38,8 @@ public:
     QComboBox *const on_start_box;
     // The browser's own: the filter lists in use.
     FilterListsView *const filter_lists_view;
+    // The browser's own: what sites were allowed or refused, to be removed.
+    QPushButton *const site_permissions_button;
     QPushButton *const save_button;
     QPushButton *const cancel_button;
 
