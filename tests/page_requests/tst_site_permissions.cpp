@@ -46,11 +46,15 @@ function ask(what) {
     navigator.mediaDevices.getDisplayMedia({video: true}).then(
       s => done('screen tracks ' + s.getVideoTracks().length), e => done('screen ' + e.name));
 }
+function handle() {
+  navigator.registerProtocolHandler('web+tarnel', location.origin + '/handled?link=%s', 'Tarnel test');
+}
 function notify() {
   window.shown = new Notification('Hello', {body: 'From the test', tag: 'greeting'});
   window.shown.onclick = () => done('clicked');
 }
-</script></head><body><button id="share" onclick="ask('screen')">Share</button></body></html>)html";
+</script></head><body><button id="share" onclick="ask('screen')">Share</button>
+<a id="link" href="web+tarnel:hello">a link of the site's own kind</a></body></html>)html";
 
 PermissionBar *bar_of(TarnelBrowser *window)
 {
@@ -237,6 +241,22 @@ private slots:
         QCOMPARE(question_asked(window.get()), site_of(server) + " wants to share your whole screen");
         answer(window.get(), false, false);
         QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("screen NotAllowedError"), web_timeout);
+    }
+
+    // An allowed handler opens the links of its scheme.
+    void a_protocol_handler_is_asked_for_and_then_used()
+    {
+        testsupport::TestServer server;
+        server.add_page("/handled", "<html><head><title>Handled</title></head><body>handled</body></html>");
+        OpenWindow window;
+        open_asking_page(window.get(), server);
+        testsupport::run_javascript(window->current_web_view()->page(), QStringLiteral("handle()"));
+        QCOMPARE(question_asked(window.get()), site_of(server) + " wants to open web+tarnel: links");
+        answer(window.get(), true, false);
+        QTRY_VERIFY(!bar_of(window.get())->isVisible());
+        QVERIFY(testsupport::click_element(window->current_web_view(), QStringLiteral("document.getElementById('link')")));
+        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("Handled"), web_timeout);
+        QCOMPARE(window->current_web_view()->url().query(QUrl::FullyDecoded), QStringLiteral("link=web+tarnel:hello"));
     }
 
     // A notification of an allowed site reaches the desktop's notification
