@@ -3,6 +3,7 @@
 #include "page_requests/requests_log.h"
 #include "browsing/error_page.h"
 #include "page_requests/certificate_exceptions.h"
+#include "page_requests/clipboard_asking.h"
 
 #include <QUuid>
 #include <QWebEngineCertificateError>
@@ -61,6 +62,16 @@ bool BrowserPage::certificateError(const QWebEngineCertificateError &error)
     bad_certificate = std::move(problem);
     certificate_token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return false;
+}
+
+void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                           const QString &source)
+{
+    if (message == clipboard_read_marker()) {
+        emit clipboardReadRequested();
+        return;
+    }
+    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
 }
 
 // A page of the web could ask for these addresses too; only the certificate

@@ -30,9 +30,15 @@ public:
     // "proceed". Only the links of the problem last seen act.
     QString certificate_link(const QString &choice) const;
 
+signals:
+    // The page's script was refused the clipboard and asks the user.
+    void clipboardReadRequested();
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool is_main_frame) override;
     bool certificateError(const QWebEngineCertificateError &error) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override;
 
 private:
     void certificate_choice(const QUrl &link);

@@ -90,20 +90,20 @@ QString certificate_page_html(const CertificateProblem &problem, const QString &
                        "<p>Someone may be trying to read or change what you send to this site. "
                        "If it is a device of your own, such as a router, its certificate may simply not be known "
                        "to this browser.</p>"
-                       "<dl><dt>Address</dt><dd>%3</dd><dt>Certificate for</dt><dd>%4</dd>"
-                       "<dt>Issued by</dt><dd>%5</dd><dt>Valid from</dt><dd>%6</dd><dt>Valid until</dt><dd>%7</dd>"
-                       "<dt>The engine says</dt><dd>%8</dd></dl>"
-                       "<p><a class=\"button\" id=\"back\" href=\"%9\">Go Back</a></p>")
-                       .arg(host, certificate_reason(problem, now).toHtmlEscaped(),
-                            problem.url.toString().toHtmlEscaped(), problem.subject.toHtmlEscaped(),
-                            problem.issuer.toHtmlEscaped(), date_text(problem.valid_from),
-                            date_text(problem.valid_until), problem.engine_text.toHtmlEscaped(),
-                            back_link.toHtmlEscaped());
+                       "<p><a class=\"button\" id=\"back\" href=\"%3\">Go Back</a></p>")
+                       .arg(host, certificate_reason(problem, now).toHtmlEscaped(), back_link.toHtmlEscaped());
     if (problem.overridable)
         html += QStringLiteral("<details id=\"advanced\"><summary>Advanced</summary>"
                                "<p>Only go on if you know why this certificate is not trusted. The exception "
                                "lasts until the browser is closed.</p>"
                                "<p><a id=\"proceed\" href=\"%1\">Proceed to %2 (unsafe)</a></p></details>")
                     .arg(proceed_link.toHtmlEscaped(), host);
+    html += QStringLiteral("<h2>The certificate</h2>"
+                           "<dl><dt>Address</dt><dd>%1</dd><dt>Certificate for</dt><dd>%2</dd>"
+                           "<dt>Issued by</dt><dd>%3</dd><dt>Valid from</dt><dd>%4</dd><dt>Valid until</dt><dd>%5</dd>"
+                           "<dt>The engine says</dt><dd>%6</dd></dl>")
+                .arg(problem.url.toString().toHtmlEscaped(), problem.subject.toHtmlEscaped(),
+                     problem.issuer.toHtmlEscaped(), date_text(problem.valid_from), date_text(problem.valid_until),
+                     problem.engine_text.toHtmlEscaped());
     return html + QStringLiteral("</body></html>");
 }

@@ -1,5 +1,7 @@
 #include "page_requests/page_permissions.h"
 
+#include "browsing/browser_page.h"
+#include "page_requests/clipboard_asking.h"
 #include "page_requests/permission_bar.h"
 #include "page_requests/permission_texts.h"
 #include "page_requests/site_permissions.h"
@@ -31,6 +33,17 @@ void PagePermissions::watch(QWebEnginePage *page)
             });
     connect(page, &QWebEnginePage::registerProtocolHandlerRequested, this,
             [this, page](QWebEngineRegisterProtocolHandlerRequest request) { handler_requested(page, request); });
+    if (auto *browser_page = qobject_cast<BrowserPage *>(page)) {
+        install_clipboard_asking(page);
+        connect(page, &QWebEnginePage::loadStarted, this, [page] { revoke_clipboard_read(page); });
+        connect(browser_page, &BrowserPage::clipboardReadRequested, this, [this, page] {
+            request({page, permission_origin(page->url()), clipboard_read_permission(),
+                     [page = QPointer<QWebEnginePage>(page)](bool allowed) {
+                         if (page)
+                             answer_clipboard_read(page, allowed);
+                     }});
+        });
+    }
     // A page that leaves its site takes its questions with it.
     connect(page, &QWebEnginePage::urlChanged, this, [this, page](const QUrl &url) {
         const QString site = permission_origin(url);

@@ -27,6 +27,8 @@ const Wording wordings[] = {
     {"screen", QWebEnginePage::DesktopVideoCapture, "share your whole screen", "Screen sharing"},
     {"screen-audio", QWebEnginePage::DesktopAudioVideoCapture, "share your whole screen and its sound",
      "Screen and sound sharing"},
+    // Not an engine feature: the browser's own script asks for the clipboard.
+    {"clipboard-read", QWebEnginePage::Feature(-1), "read your clipboard", "Clipboard"},
 };
 
 const Wording *wording_of(const QString &permission)
@@ -47,6 +49,11 @@ QString permission_for_feature(QWebEnginePage::Feature feature)
             return QString::fromLatin1(wording.permission);
     }
     return QStringLiteral("feature-%1").arg(int(feature));
+}
+
+QString clipboard_read_permission()
+{
+    return QStringLiteral("clipboard-read");
 }
 
 QString protocol_permission(const QString &scheme)

@@ -10,6 +10,8 @@ class QUrl;
 
 // "location", "camera", ... for an engine feature.
 QString permission_for_feature(QWebEnginePage::Feature feature);
+// The permission to read the clipboard from a page's script.
+QString clipboard_read_permission();
 // The permission to open links of `scheme` with a site's handler.
 QString protocol_permission(const QString &scheme);
 

@@ -17,6 +17,7 @@
 #include "support/web_waits.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -42,6 +43,8 @@ function ask(what) {
     navigator.geolocation.getCurrentPosition(() => done('location found'), e => done('location error ' + e.code));
   if (what === 'notifications')
     Notification.requestPermission().then(answer => done('notifications ' + answer));
+  if (what === 'clipboard')
+    navigator.clipboard.readText().then(text => done('clipboard read ' + text), e => done('clipboard ' + e.name));
   if (what === 'screen')
     navigator.mediaDevices.getDisplayMedia({video: true}).then(
       s => done('screen tracks ' + s.getVideoTracks().length), e => done('screen ' + e.name));
@@ -54,6 +57,7 @@ function notify() {
   window.shown.onclick = () => done('clicked');
 }
 </script></head><body><button id="share" onclick="ask('screen')">Share</button>
+<button id="paste" onclick="ask('clipboard')">Paste</button>
 <a id="link" href="web+tarnel:hello">a link of the site's own kind</a></body></html>)html";
 
 PermissionBar *bar_of(TarnelBrowser *window)
@@ -74,8 +78,13 @@ void open_asking_page(TarnelBrowser *window, testsupport::TestServer &server)
     QTRY_COMPARE_WITH_TIMEOUT(page_title(window), QStringLiteral("Ask"), web_timeout);
 }
 
+// Reading the clipboard needs the page to have the focus: a click gives it.
 void ask(TarnelBrowser *window, const QString &what)
 {
+    if (what == QLatin1String("clipboard")) {
+        QVERIFY(testsupport::click_element(window->current_web_view(), QStringLiteral("document.getElementById('paste')")));
+        return;
+    }
     testsupport::run_javascript(window->current_web_view()->page(), QStringLiteral("ask('%1')").arg(what));
 }
 
@@ -115,6 +124,7 @@ private slots:
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
                 qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --use-fake-device-for-media-stream");
         QVERIFY(notifications.registered());
+        QApplication::clipboard()->setText(QStringLiteral("secret clip"));
         testsupport::store_home_page(QUrl(QStringLiteral("about:blank")));
     }
 
@@ -133,6 +143,9 @@ private slots:
                                                << "notifications granted";
         QTest::newRow("notifications blocked") << "notifications" << "show notifications" << false
                                                << "notifications denied";
+        QTest::newRow("clipboard allowed") << "clipboard" << "read your clipboard" << true
+                                           << "clipboard read secret clip";
+        QTest::newRow("clipboard blocked") << "clipboard" << "read your clipboard" << false << "clipboard NotAllowedError";
     }
 
     // Answered once with "Remember this decision", the site is answered the
