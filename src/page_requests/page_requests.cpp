@@ -1,5 +1,6 @@
 #include "page_requests/page_requests.h"
 
+#include "browsing/error_page.h"
 #include "page_requests/certificate_exceptions.h"
 #include "page_requests/client_certificate_dialog.h"
 #include "page_requests/page_full_screen.h"
@@ -59,8 +60,11 @@ bool PageRequests::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == indicator && event->type() == QEvent::MouseButtonRelease) {
         if (QWebEnginePage *page = current_page()) {
-            const bool accepted = CertificateExceptions::of(page->profile()).accepted_for(page->url());
-            auto *menu = new SiteInfoMenu(*remembered, page->url(), accepted, window);
+            // An error page speaks for the address that failed.
+            const QUrl failed = failed_url_shown(qobject_cast<QWebEngineView *>(tabs->currentWidget()));
+            const QUrl address = failed.isEmpty() ? page->url() : failed;
+            const bool accepted = CertificateExceptions::of(page->profile()).accepted_for(address);
+            auto *menu = new SiteInfoMenu(*remembered, address, accepted, window);
             menu->popup(indicator->mapToGlobal(QPoint(0, indicator->height())));
         }
         return true;

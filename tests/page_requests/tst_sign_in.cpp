@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QWebEngineView>
 
+#include <functional>
+
 using testsupport::OpenWindow;
 
 namespace {
@@ -54,10 +56,14 @@ struct SeenDialog
 };
 
 // Answers the next "Sign in" dialog: types the credentials and signs in, or
-// cancels when `username` is null; notes what the dialog showed first.
-void answer_sign_in(SeenDialog *seen, const QString &username = QString(), const QString &password = QString())
+// cancels when `username` is null; notes what the dialog showed first. The
+// dialog that may follow is expected (`then`) before this one is answered.
+void answer_sign_in(SeenDialog *seen, const QString &username = QString(), const QString &password = QString(),
+                    const std::function<void()> &then = {})
 {
     testsupport::when_modal_shows("SignInDialog", [=](QWidget *widget) {
+        if (then)
+            then();
         auto *dialog = static_cast<SignInDialog *>(widget);
         *seen = {dialog->windowTitle(), dialog->message->text(), dialog->username_field->text(),
                  dialog->password_field->text()};
@@ -126,10 +132,9 @@ private slots:
         OpenWindow window;
         SeenDialog first;
         SeenDialog second;
-        answer_sign_in(&first, testsupport::basic_auth_user, QStringLiteral("wrong"));
+        answer_sign_in(&first, testsupport::basic_auth_user, QStringLiteral("wrong"),
+                       [&second] { answer_sign_in(&second); });
         window->current_web_view()->load(server.url(QStringLiteral("/basic-auth")));
-        QTRY_COMPARE_WITH_TIMEOUT(first.title, QStringLiteral("Sign in"), web_timeout);
-        answer_sign_in(&second);
         QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("Sign-in needed"), web_timeout);
         QCOMPARE(second.title, QStringLiteral("Sign in"));
         QCOMPARE(authorizations(server),

@@ -55,6 +55,7 @@ function handle() {
 function notify() {
   window.shown = new Notification('Hello', {body: 'From the test', tag: 'greeting'});
   window.shown.onclick = () => done('clicked');
+  window.shown.onclose = () => done('closed');
 }
 </script></head><body><button id="share" onclick="ask('screen')">Share</button>
 <button id="paste" onclick="ask('clipboard')">Paste</button>
@@ -304,6 +305,13 @@ private slots:
 
         testsupport::run_javascript(site_view->page(), QStringLiteral("window.shown.close()"));
         QTRY_VERIFY_WITH_TIMEOUT(notifications.received().back().closed, web_timeout);
+
+        // Closed on the desktop, the page hears of it.
+        testsupport::run_javascript(site_view->page(), QStringLiteral("notify(); done('shown again')"));
+        QTRY_COMPARE_WITH_TIMEOUT(notifications.received().size(), before + 2, web_timeout);
+        QCOMPARE(page_title(window.get()), QStringLiteral("shown again"));
+        notifications.dismiss(notifications.received().back().id);
+        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("closed"), web_timeout);
     }
 
     // A private window remembers for as long as it is open, and nothing of

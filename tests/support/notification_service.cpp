@@ -61,4 +61,11 @@ void NotificationService::click(uint id)
     connection.send(signal);
 }
 
+void NotificationService::dismiss(uint id)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(path, service, QStringLiteral("NotificationClosed"));
+    signal << id << uint(2);  // dismissed by the user
+    connection.send(signal);
+}
+
 }  // namespace testsupport

@@ -36,6 +36,8 @@ public:
     const std::vector<ReceivedNotification> &received() const { return notifications; }
     // The user clicks the notification `id`.
     void click(uint id);
+    // The user closes the notification `id`.
+    void dismiss(uint id);
 
 public slots:
     uint Notify(const QString &app_name, uint replaces_id, const QString &app_icon, const QString &summary,
