@@ -13,6 +13,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QWebEngineView>
 
@@ -139,6 +141,24 @@ private slots:
         QCOMPARE(second.title, QStringLiteral("Sign in"));
         QCOMPARE(authorizations(server),
                  (QStringList{QString(), basic(testsupport::basic_auth_user, QStringLiteral("wrong"))}));
+        QVERIFY(!window->password_bar->isVisible());
+    }
+
+    // A proxy that asks for a password is asked about in the same dialog.
+    void a_proxy_that_asks_gets_the_dialog()
+    {
+        testsupport::TestServer proxy;
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+                                                         quint16(proxy.port())));
+        const auto no_proxy_after = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); });
+        OpenWindow window;
+        SeenDialog seen;
+        answer_sign_in(&seen, testsupport::basic_auth_user, testsupport::basic_auth_password);
+        window->current_web_view()->load(QUrl(QStringLiteral("http://proxied.tarnel.test/proxied")));
+        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("Through the Proxy"), web_timeout);
+        QVERIFY2(seen.message.contains(QStringLiteral("proxy 127.0.0.1")), qPrintable(seen.message));
+        QVERIFY2(seen.message.contains(QStringLiteral("Tarnel Proxy")), qPrintable(seen.message));
+        QTest::qWait(500);
         QVERIFY(!window->password_bar->isVisible());
     }
 

@@ -90,16 +90,23 @@ TestServer::TestServer(std::unique_ptr<httplib::Server> own_server, const QStrin
         const std::string cookies = request.get_header_value("Cookie");
         response.set_content(titled_page(cookies.empty() ? "no cookies" : cookies), html);
     });
-    server->Get("/basic-auth", [](const httplib::Request &request, httplib::Response &response) {
-        const QByteArray expected = "Basic " + (basic_auth_user + QLatin1Char(':') + basic_auth_password).toUtf8().toBase64();
-        if (request.get_header_value("Authorization") == expected.toStdString()) {
-            response.set_content(titled_page("Signed In"), html);
-            return;
-        }
-        response.status = 401;
-        response.set_header("WWW-Authenticate", "Basic realm=\"Tarnel Test\"");
-        response.set_content(titled_page("Sign-in needed"), html);
-    });
+    const auto behind_basic_auth = [](const char *asked, int refused_status, const char *challenge,
+                                      const char *realm, const std::string &page) {
+        return [=](const httplib::Request &request, httplib::Response &response) {
+            const QByteArray expected =
+                "Basic " + (basic_auth_user + QLatin1Char(':') + basic_auth_password).toUtf8().toBase64();
+            if (request.get_header_value(asked) == expected.toStdString()) {
+                response.set_content(titled_page(page), html);
+                return;
+            }
+            response.status = refused_status;
+            response.set_header(challenge, std::string("Basic realm=\"") + realm + "\"");
+            response.set_content(titled_page("Sign-in needed"), html);
+        };
+    };
+    server->Get("/basic-auth", behind_basic_auth("Authorization", 401, "WWW-Authenticate", "Tarnel Test", "Signed In"));
+    server->Get(R"(http://[^/]+/proxied)", behind_basic_auth("Proxy-Authorization", 407, "Proxy-Authenticate",
+                                                              "Tarnel Proxy", "Through the Proxy"));
     server->Get("/download", [](const httplib::Request &request, httplib::Response &response) {
         const std::string name = request.get_param_value("name");
         const std::size_t size = std::stoul(request.has_param("size") ? request.get_param_value("size") : "1000");

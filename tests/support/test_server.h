@@ -41,6 +41,10 @@ struct RecordedRequest
 //                       for the user basic_auth_user with basic_auth_password
 //                       a page titled "Signed In", else 401 with a page titled
 //                       "Sign-in needed"
+//   http://<any host>/proxied
+//                       asked of this server as a proxy: for the user
+//                       basic_auth_user with basic_auth_password (realm "Tarnel
+//                       Proxy") a page titled "Through the Proxy", else 407
 //   /download?name=&size=&delay_ms=&chunked
 //                       an attachment of `size` bytes (download_byte at each offset)
 //                       suggested as `name`, sent in 64 KiB chunks `delay_ms` apart;
