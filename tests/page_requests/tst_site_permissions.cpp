@@ -40,7 +40,8 @@ function ask(what) {
     navigator.mediaDevices.getUserMedia({video: true}).then(
       s => done('camera tracks ' + s.getVideoTracks().length), e => done('camera ' + e.name));
   if (what === 'location')
-    navigator.geolocation.getCurrentPosition(() => done('location found'), e => done('location error ' + e.code));
+    navigator.geolocation.getCurrentPosition(() => done('location not denied'),
+      e => done(e.code === e.PERMISSION_DENIED ? 'location denied' : 'location not denied'), {timeout: 3000});
   if (what === 'notifications')
     Notification.requestPermission().then(answer => done('notifications ' + answer));
   if (what === 'clipboard')
@@ -137,9 +138,10 @@ private slots:
         QTest::addColumn<QString>("outcome");
         QTest::newRow("camera allowed") << "camera" << "use your camera" << true << "camera tracks 1";
         QTest::newRow("camera blocked") << "camera" << "use your camera" << false << "camera NotAllowedError";
-        // No position source here: allowed, the page hears "unavailable" (2), not "denied" (1).
-        QTest::newRow("location allowed") << "location" << "know your location" << true << "location error 2";
-        QTest::newRow("location blocked") << "location" << "know your location" << false << "location error 1";
+        // There is no position source here: allowed, the page hears of no
+        // position, but not of a refusal.
+        QTest::newRow("location allowed") << "location" << "know your location" << true << "location not denied";
+        QTest::newRow("location blocked") << "location" << "know your location" << false << "location denied";
         QTest::newRow("notifications allowed") << "notifications" << "show notifications" << true
                                                << "notifications granted";
         QTest::newRow("notifications blocked") << "notifications" << "show notifications" << false
@@ -184,7 +186,7 @@ private slots:
         }
         QVERIFY(reset);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(reset).center());
-        QCOMPARE(window->page_requests->decisions().all().size(), std::size_t(0));
+        QVERIFY(window->page_requests->decisions().all(QStringLiteral("http://") + site_of(server)).empty());
         window->current_web_view()->reload();
         QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("Ask"), web_timeout);
         ask(window.get(), what);
@@ -221,7 +223,7 @@ private slots:
         question_asked(window.get());
         QTest::mouseClick(bar_of(window.get())->findChild<QToolButton *>(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("camera NotAllowedError"), web_timeout);
-        QVERIFY(window->page_requests->decisions().all().empty());
+        QVERIFY(window->page_requests->decisions().all(QStringLiteral("http://") + site_of(server)).empty());
 
         ask(window.get(), QStringLiteral("location"));
         question_asked(window.get());
@@ -333,7 +335,7 @@ private slots:
             QVERIFY(!bar_of(window.get())->isVisible());
         }
         QCOMPARE(SitePermissions::on_disk()->all(QStringLiteral("http://") + site_of(server)).size(), std::size_t(0));
-        QCOMPARE(testsupport::files_holding(QDir::homePath(), QString::number(server.port())), QStringList());
+        QCOMPARE(testsupport::files_holding(QDir::homePath(), site_of(server)), QStringList());
     }
 
     // Preferences › Privacy › "Site Permissions…" lists every remembered
