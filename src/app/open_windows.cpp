@@ -7,12 +7,20 @@
 #include <QTabWidget>
 #include <QWebEngineView>
 
-bool show_tab_of_site(const QString &origin)
+std::vector<TarnelBrowser *> open_main_windows()
 {
+    std::vector<TarnelBrowser *> windows;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         auto *window = qobject_cast<TarnelBrowser *>(widget);
-        if (!window || !window->isVisible())
-            continue;
+        if (window && window->isVisible())
+            windows.push_back(window);
+    }
+    return windows;
+}
+
+bool show_tab_of_site(const QString &origin)
+{
+    for (TarnelBrowser *window : open_main_windows()) {
         for (int index = 0; index < window->tab_widget->count(); ++index) {
             auto *view = qobject_cast<QWebEngineView *>(window->tab_widget->widget(index));
             if (view && permission_origin(view->url()) == origin) {

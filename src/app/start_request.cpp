@@ -1,6 +1,7 @@
 #include "app/start_request.h"
 
 #include "app/command_line.h"
+#include "app/open_windows.h"
 #include "app/tarnel_browser.h"
 #include "browsing/session_start.h"
 
@@ -31,9 +32,8 @@ TarnelBrowser *last_active_ordinary_window()
     if (auto *active = qobject_cast<TarnelBrowser *>(QApplication::activeWindow()); active && !active->private_mode)
         return active;
     TarnelBrowser *found = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *window = qobject_cast<TarnelBrowser *>(top);
-        if (window && window->isVisible() && !window->private_mode)
+    for (TarnelBrowser *window : open_main_windows()) {
+        if (!window->private_mode)
             found = window;
     }
     return found;

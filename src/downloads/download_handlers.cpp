@@ -2,6 +2,7 @@
 #include "app/tarnel_browser.h"
 
 #include "app/app_log.h"
+#include "app/open_windows.h"
 #include "app/theme_icon.h"
 #include "downloads/download_manager.h"
 #include "downloads/download_router.h"
@@ -175,9 +176,8 @@ bool TarnelBrowser::settle_running_downloads()
 
 DownloadManager *TarnelBrowser::other_download_list() const
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *window = qobject_cast<TarnelBrowser *>(widget);
-        if (window && window != this && !window->private_mode && window->isVisible())
+    for (TarnelBrowser *window : open_main_windows()) {
+        if (window != this && !window->private_mode)
             return window->download_manager;
     }
     return nullptr;
