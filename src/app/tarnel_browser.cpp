@@ -2,6 +2,7 @@
 
 #include "app/app_log.h"
 #include "app/engine_flags.h"
+#include "app/open_windows.h"
 #include "app/readable_placeholders.h"
 #include "app/screen_fit.h"
 #include "app/theme_icon.h"
@@ -9,9 +10,8 @@
 #include "browsing/session_keeper.h"
 #include "browsing/tab_manager.h"
 #include "browsing/tab_strip.h"
-#include "app/open_windows.h"
-#include "page_requests/desktop_notifications.h"
 #include "downloads/download_manager.h"
+#include "page_requests/desktop_notifications.h"
 #include "protection/enhanced_url_interceptor.h"
 #include "protection/privacy_manager.h"
 #include "protection/private_marker.h"

@@ -1,12 +1,11 @@
 // The main window's simple page and window commands.
 #include "app/tarnel_browser.h"
 
-#include "page_requests/page_requests.h"
-
 #include "app/about_text.h"
 #include "app/developer_tools.h"
 #include "app/screen_fit.h"
 #include "browsing/page_save.h"
+#include "page_requests/page_requests.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

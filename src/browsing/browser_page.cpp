@@ -1,9 +1,9 @@
 #include "browsing/browser_page.h"
 
-#include "page_requests/requests_log.h"
 #include "browsing/error_page.h"
 #include "page_requests/certificate_exceptions.h"
 #include "page_requests/clipboard_asking.h"
+#include "page_requests/requests_log.h"
 
 #include <QUuid>
 #include <QWebEngineCertificateError>
@@ -58,7 +58,7 @@ bool BrowserPage::certificateError(const QWebEngineCertificateError &error)
     if (problem.overridable && CertificateExceptions::of(profile()).allows(problem.url.host(), problem.digest))
         return true;
     qCWarning(lcRequests) << "refused the certificate of" << problem.url.toString() << ":" << problem.error
-                     << problem.engine_text;
+                          << problem.engine_text;
     bad_certificate = std::move(problem);
     certificate_token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return false;

@@ -10,7 +10,8 @@ class QWebEngineView;
 QString error_page_html(const QString &failed_url);
 
 // Replaces the view's content with the error page for the address it failed
-// to load (the certificate page when a certificate stopped it), and remembers that address for as long as the page is shown.
+// to load (the certificate page when a certificate stopped it), and remembers
+// that address for as long as the page is shown.
 void show_error_page(QWebEngineView *view);
 
 // The address whose error page the view shows, or an empty URL.

@@ -60,12 +60,13 @@ void PagePermissions::follow(QWebEnginePage *page)
 
 void PagePermissions::feature_requested(QWebEnginePage *page, const QUrl &origin, QWebEnginePage::Feature feature)
 {
-    request({page, permission_origin(origin), permission_for_feature(feature), [page = QPointer(page), origin, feature](bool allowed) {
-                 if (page)
-                     page->setFeaturePermission(origin, feature,
-                                                allowed ? QWebEnginePage::PermissionGrantedByUser
-                                                        : QWebEnginePage::PermissionDeniedByUser);
-             }});
+    const auto answer = [page = QPointer(page), origin, feature](bool allowed) {
+        if (page)
+            page->setFeaturePermission(origin, feature,
+                                       allowed ? QWebEnginePage::PermissionGrantedByUser
+                                               : QWebEnginePage::PermissionDeniedByUser);
+    };
+    request({page, permission_origin(origin), permission_for_feature(feature), answer});
 }
 
 void PagePermissions::handler_requested(QWebEnginePage *page, QWebEngineRegisterProtocolHandlerRequest handler)

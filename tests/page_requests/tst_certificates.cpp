@@ -137,8 +137,9 @@ private slots:
         QWebEngineView *view = window->current_web_view();
         view->load(plain.titled(QStringLiteral("Before")));
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Before"), web_timeout);
-        view->load(server.titled(QStringLiteral("Secret")));
-        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Connection not secure"), web_timeout);
+        const QUrl address = server.titled(QStringLiteral("Secret"));
+        view->load(address);
+        expect_certificate_page(window.get(), address, QStringLiteral("not issued by an authority"));
         QVERIFY(testsupport::click_element(view, QStringLiteral("document.getElementById('back')")));
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Before"), web_timeout);
     }
@@ -156,8 +157,9 @@ private slots:
                                       .toUtf8());
         OpenWindow window;
         QWebEngineView *view = window->current_web_view();
-        view->load(server.titled(QStringLiteral("Secret")));
-        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Connection not secure"), web_timeout);
+        const QUrl address = server.titled(QStringLiteral("Secret"));
+        view->load(address);
+        expect_certificate_page(window.get(), address, QStringLiteral("not issued by an authority"));
         view->load(plain.url(QStringLiteral("/sneaky")));
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Sneaky"), web_timeout);
         QVERIFY(testsupport::click_element(view, QStringLiteral("document.getElementById('go')")));
@@ -183,8 +185,7 @@ private slots:
         {
             OpenWindow window;
             window->current_web_view()->load(address);
-            QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Connection not secure"),
-                                      web_timeout);
+            expect_certificate_page(window.get(), address, QStringLiteral("not issued by an authority"));
             proceed(window->current_web_view());
             QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Secret"), web_timeout);
         }

@@ -90,6 +90,14 @@ void ask(TarnelBrowser *window, const QString &what)
     testsupport::run_javascript(window->current_web_view()->page(), QStringLiteral("ask('%1')").arg(what));
 }
 
+// The asking page loaded afresh, asking again.
+void reload_and_ask(TarnelBrowser *window, const QString &what)
+{
+    window->current_web_view()->reload();
+    QTRY_COMPARE_WITH_TIMEOUT(page_title(window), QStringLiteral("Ask"), web_timeout);
+    ask(window, what);
+}
+
 // The bar's question, once it shows.
 QString question_asked(TarnelBrowser *window)
 {
@@ -168,9 +176,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), outcome, web_timeout);
         QVERIFY(!bar_of(window.get())->isVisible());
 
-        window->current_web_view()->reload();
-        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("Ask"), web_timeout);
-        ask(window.get(), what);
+        reload_and_ask(window.get(), what);
         QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), outcome, web_timeout);
         QVERIFY(!bar_of(window.get())->isVisible());
 
@@ -187,9 +193,7 @@ private slots:
         QVERIFY(reset);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(reset).center());
         QVERIFY(window->page_requests->decisions().all(QStringLiteral("http://") + site_of(server)).empty());
-        window->current_web_view()->reload();
-        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("Ask"), web_timeout);
-        ask(window.get(), what);
+        reload_and_ask(window.get(), what);
         QCOMPARE(question_asked(window.get()), site_of(server) + " wants to " + wants);
         answer(window.get(), false, false);
     }
@@ -203,9 +207,7 @@ private slots:
         question_asked(window.get());
         answer(window.get(), true, false);
         QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("camera tracks 1"), web_timeout);
-        window->current_web_view()->reload();
-        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("Ask"), web_timeout);
-        ask(window.get(), QStringLiteral("camera"));
+        reload_and_ask(window.get(), QStringLiteral("camera"));
         QCOMPARE(question_asked(window.get()), site_of(server) + " wants to use your camera");
         answer(window.get(), false, false);
         QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("camera NotAllowedError"), web_timeout);
@@ -328,9 +330,7 @@ private slots:
             question_asked(window.get());
             answer(window.get(), true);
             QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("camera tracks 1"), web_timeout);
-            window->current_web_view()->reload();
-            QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("Ask"), web_timeout);
-            ask(window.get(), QStringLiteral("camera"));
+            reload_and_ask(window.get(), QStringLiteral("camera"));
             QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("camera tracks 1"), web_timeout);
             QVERIFY(!bar_of(window.get())->isVisible());
         }
