@@ -145,7 +145,8 @@ private slots:
         OpenWindow window;
         QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Home"), 30000);
         QCOMPARE(title_in_new_tab(window.get(), set_cookie("kept", "1")), QStringLiteral("Cookie set"));
-        QTRY_VERIFY(!EnhancedHistoryManager().get_history()->empty());
+        // The visit is recorded when the load finishes, which can come after its title.
+        QTRY_VERIFY(!EnhancedHistoryManager().search_history(QStringLiteral("cookie/set/kept"))->empty());
         const auto counts_before = EnhancedHistoryManager().get_frequent_sites(100)->size();
 
         const testsupport::SeenMessage result = clear_data(window.get(), true, false, false);
