@@ -37,6 +37,7 @@ class QWebEngineProfile;
 class QWebEngineView;
 class ReadingModeWebView;
 class SecurityManager;
+class StopButton;
 class TabManager;
 class VPNManager;
 
@@ -192,6 +193,7 @@ public:
     PasswordBar *password_bar = nullptr;
     // Full screen, sign-ins, certificates and permissions the pages ask for.
     PageRequests *page_requests = nullptr;
+    StopButton *stop_button = nullptr;  // Reload's place while a page loads
 
     QAction *back_btn = nullptr;
     QAction *forward_btn = nullptr;
@@ -221,6 +223,7 @@ private:
     bool is_current(const QWebEngineView *view) const;
     QUrl shown_address(const QWebEngineView *view, const QUrl &url) const;
     void show_failure(QWebEngineView *view);
+    void print_view(QWebEngineView *view);
     // Says in the status bar what a block list had to leave out.
     void report_list_problems();
     void show_beside(TarnelBrowser *window);

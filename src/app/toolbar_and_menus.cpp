@@ -3,6 +3,7 @@
 
 #include "app/theme_icon.h"
 #include "browsing/address_suggestions.h"
+#include "browsing/stop_button.h"
 #include "downloads/download_manager.h"
 #include "settings/preference_reads.h"
 #include "stores/suggestion_index.h"
@@ -114,6 +115,7 @@ void TarnelBrowser::setup_toolbar()
     back_btn = add_action("go-previous", "Back", &TarnelBrowser::navigate_back);
     forward_btn = add_action("go-next", "Forward", &TarnelBrowser::navigate_forward);
     reload_btn = add_action("view-refresh", "Reload", &TarnelBrowser::reload_page);
+    stop_button = new StopButton(reload_btn, toolbar, tab_widget);
     home_btn = add_action("go-home", "Home", &TarnelBrowser::go_home);
     toolbar->addSeparator();
 

@@ -54,9 +54,13 @@ void TarnelBrowser::save_page()
 
 void TarnelBrowser::print_page()
 {
-    QWebEngineView *view = current_web_view();
-    if (!view)
-        return;
+    if (QWebEngineView *view = current_web_view())
+        print_view(view);
+}
+
+// The page's own window.print() comes here too.
+void TarnelBrowser::print_view(QWebEngineView *view)
+{
     // The engine prints after this returns; the callback keeps the printer.
     auto printer = std::make_shared<QPrinter>();
     QPrintDialog dialog(printer.get(), this);

@@ -2,8 +2,21 @@
 
 #include <QHash>
 
+namespace {
+
+const QLatin1String source_prefix("view-source:");
+
+}  // namespace
+
 TypedAddress classify_typed_text(const QString &text)
 {
+    // The source of what the rest stands for; a search has no source to show.
+    if (text.startsWith(source_prefix)) {
+        const TypedAddress inner = classify_typed_text(text.mid(source_prefix.size()));
+        const QString address = inner.kind == TypedAddress::Kind::Search ? QStringLiteral("https://") + inner.text
+                                                                          : inner.text;
+        return {TypedAddress::Kind::AsTyped, source_prefix + address};
+    }
     for (const char *scheme : {"http://", "https://", "file://"}) {
         if (text.startsWith(QLatin1String(scheme)))
             return {TypedAddress::Kind::AsTyped, text};

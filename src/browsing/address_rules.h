@@ -3,7 +3,8 @@
 #include <QString>
 
 // How the address bar reads what was typed: exactly as typed, untrimmed, with
-// case-sensitive scheme prefixes.
+// case-sensitive scheme prefixes. "view-source:" in front of any address asks
+// for its source.
 struct TypedAddress
 {
     enum class Kind { AsTyped, Search, HttpsCompleted };

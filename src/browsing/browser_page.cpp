@@ -3,6 +3,7 @@
 #include "browsing/error_page.h"
 #include "page_requests/certificate_exceptions.h"
 #include "page_requests/clipboard_asking.h"
+#include "page_requests/hand_over.h"
 #include "page_requests/requests_log.h"
 
 #include <QUuid>
@@ -44,6 +45,14 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
         // not the shown page's failure.
         asked_for = url;
         certificate_choice(url);
+        return false;
+    }
+    if (is_for_another_program(url)) {
+        // Another program's address leaves the page as it was.
+        asked_for = url;
+        if (type == NavigationTypeLinkClicked)
+            return true;  // the engine hands a clicked link over itself
+        emit handOverRequested(url);
         return false;
     }
     const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);

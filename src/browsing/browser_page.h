@@ -33,6 +33,8 @@ public:
 signals:
     // The page's script was refused the clipboard and asks the user.
     void clipboardReadRequested();
+    // The page, not the user, sent itself to an address for another program.
+    void handOverRequested(const QUrl &address);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool is_main_frame) override;

@@ -31,14 +31,20 @@ void show_error_page(QWebEngineView *view)
 {
     const QUrl already_failed = failed_url_shown(view);
     const QUrl failed = already_failed.isEmpty() ? view->url() : already_failed;
-    view->setProperty(failed_url_property, failed);
     auto *page = qobject_cast<BrowserPage *>(view->page());
     if (const CertificateProblem *problem = page ? page->certificate_problem_of(failed) : nullptr)
-        view->setHtml(certificate_page_html(*problem, page->certificate_link(QStringLiteral("back")),
-                                            page->certificate_link(QStringLiteral("proceed")),
-                                            QDateTime::currentDateTimeUtc()));
+        show_in_place_of(view, failed,
+                         certificate_page_html(*problem, page->certificate_link(QStringLiteral("back")),
+                                               page->certificate_link(QStringLiteral("proceed")),
+                                               QDateTime::currentDateTimeUtc()));
     else
-        view->setHtml(error_page_html(failed.toString()));
+        show_in_place_of(view, failed, error_page_html(failed.toString()));
+}
+
+void show_in_place_of(QWebEngineView *view, const QUrl &address, const QString &html)
+{
+    view->setProperty(failed_url_property, address);
+    view->setHtml(html);
 }
 
 QUrl failed_url_shown(const QWebEngineView *view)

@@ -14,7 +14,12 @@ QString error_page_html(const QString &failed_url);
 // that address for as long as the page is shown.
 void show_error_page(QWebEngineView *view);
 
-// The address whose error page the view shows, or an empty URL.
+// Shows the browser's own `html` in the view for `address`, which the
+// address bar, the session and Reload then keep.
+void show_in_place_of(QWebEngineView *view, const QUrl &address, const QString &html);
+
+// The address whose error page (or other page of the browser's own in its
+// place) the view shows, or an empty URL.
 QUrl failed_url_shown(const QWebEngineView *view);
 
 // Back, for a view that may show the error page: the entry before the error

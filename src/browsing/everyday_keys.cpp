@@ -1,6 +1,7 @@
 #include "browsing/everyday_keys.h"
 
 #include "app/tarnel_browser.h"
+#include "browsing/stop_button.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -54,12 +55,17 @@ void install_everyday_keys(TarnelBrowser *window)
     add_keys(window, {"Alt+Right"}, [window] { window->navigate_forward(); });
     add_keys(window, {"F5", "Ctrl+R"}, [window] { window->reload_page(); });
     add_keys(window, {"Ctrl+="}, [window] { window->zoom_in(); });
+    add_keys(window, {"Ctrl+U"}, [window] {
+        if (QWebEngineView *view = window->current_web_view())
+            view->triggerPageAction(QWebEnginePage::ViewSource);
+    });
     add_keys(window, {"F3"}, [window] { window->find_again(false); });
     add_keys(window, {"Shift+F3"}, [window] { window->find_again(true); });
 
     // Escape gives up what was typed and shows the current page's address.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), bar, nullptr, nullptr, Qt::WidgetShortcut);
     QObject::connect(escape, &QShortcut::activated, window, [window, bar] {
+        window->stop_button->stop_current();
         bar->setModified(false);
         if (QWebEngineView *view = window->current_web_view())
             window->update_url(view, view->url());

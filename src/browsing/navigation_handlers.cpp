@@ -29,10 +29,18 @@ void TarnelBrowser::navigate_forward()
         view->forward();
 }
 
+// A page of the browser's own in place of one that failed or crashed is
+// reloaded as the page it stands for.
 void TarnelBrowser::reload_page()
 {
-    if (QWebEngineView *view = current_web_view())
+    QWebEngineView *view = current_web_view();
+    if (!view)
+        return;
+    const QUrl failed = failed_url_shown(view);
+    if (failed.isEmpty())
         view->reload();
+    else
+        view->load(failed);
 }
 
 void TarnelBrowser::go_home()

@@ -3,7 +3,9 @@
 
 #include "app/theme_icon.h"
 #include "browsing/advanced_web_view.h"
+#include "browsing/crash_page.h"
 #include "browsing/everyday_keys.h"
+#include "browsing/stop_button.h"
 #include "browsing/tab_manager.h"
 #include "page_requests/desktop_notifications.h"
 #include "page_requests/page_requests.h"
@@ -12,6 +14,7 @@
 #include "settings/preference_reads.h"
 
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QWebEnginePage>
@@ -75,6 +78,15 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title, bool
         insert_tab(opened, QStringLiteral("New Tab"), background);
     });
 
+    // A lock belongs to the page that earned it, never to the next one.
+    connect(view, &QWebEngineView::loadStarted, this, [this, view] {
+        if (is_current(view))
+            security_indicator->setPixmap(theme_icon(QStringLiteral("security-low")).pixmap(16, 16));
+    });
+    stop_button->watch(view);
+    connect(view->page(), &QWebEnginePage::renderProcessTerminated, view,
+            [view](QWebEnginePage::RenderProcessTerminationStatus status) { show_crash_page(view, status); });
+    connect(view->page(), &QWebEnginePage::printRequested, this, [this, view] { print_view(view); });
     attach_logins(view);
     page_requests->watch(view->page());
     const int index = tab_widget->addTab(view, title);

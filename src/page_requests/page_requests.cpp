@@ -1,8 +1,10 @@
 #include "page_requests/page_requests.h"
 
+#include "browsing/browser_page.h"
 #include "browsing/error_page.h"
 #include "page_requests/certificate_exceptions.h"
 #include "page_requests/client_certificate_dialog.h"
+#include "page_requests/hand_over.h"
 #include "page_requests/page_full_screen.h"
 #include "page_requests/page_permissions.h"
 #include "page_requests/page_sign_in.h"
@@ -39,6 +41,9 @@ void PageRequests::watch(QWebEnginePage *page)
     sign_in->watch(page);
     connect(page, &QWebEnginePage::selectClientCertificate, this,
             [this](QWebEngineClientCertificateSelection selection) { answer_client_certificate(selection, window); });
+    if (auto *browser_page = qobject_cast<BrowserPage *>(page))
+        connect(browser_page, &BrowserPage::handOverRequested, this,
+                [this](const QUrl &address) { ask_to_hand_over(address, window); }, Qt::QueuedConnection);
     if (page == current_page())
         permissions->follow(page);
 }

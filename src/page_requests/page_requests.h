@@ -18,8 +18,8 @@ class QWebEnginePage;
 class SitePermissions;
 
 // Answers what a window's pages ask of the browser: full screen, a sign-in,
-// a client certificate, permissions and protocol handlers. The window makes
-// one and hands it each new page.
+// a client certificate, permissions, protocol handlers and hand-overs to other
+// programs. The window makes one and hands it each new page.
 class PageRequests : public QObject
 {
     Q_OBJECT

@@ -30,6 +30,9 @@ private slots:
         QTest::newRow("leading space searched") << " example.com" << Kind::Search << " example.com";
         QTest::newRow("trailing space searched") << "example.com " << Kind::Search << "example.com ";
         QTest::newRow("empty text searched") << "" << Kind::Search << "";
+        QTest::newRow("source of an address") << "view-source:http://example.com/" << Kind::AsTyped << "view-source:http://example.com/";
+        QTest::newRow("source of a completed host") << "view-source:example.com" << Kind::AsTyped << "view-source:https://example.com";
+        QTest::newRow("source of a bare name") << "view-source:intranet" << Kind::AsTyped << "view-source:https://intranet";
         QTest::newRow("space after a scheme is still an address") << "https:// a" << Kind::AsTyped << "https:// a";
     }
 

@@ -1,0 +1,47 @@
+#include "page_requests/hand_over.h"
+
+#include "page_requests/requests_log.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
+#include <QUrl>
+#include <QWebEngineUrlScheme>
+
+bool is_for_another_program(const QUrl &address)
+{
+    static const QSet<QString> loaded_here{
+        QStringLiteral("http"),  QStringLiteral("https"), QStringLiteral("file"),        QStringLiteral("data"),
+        QStringLiteral("about"), QStringLiteral("blob"),  QStringLiteral("view-source"), QStringLiteral("qrc"),
+        QStringLiteral("ftp"),   QStringLiteral("ws"),    QStringLiteral("wss"),         QStringLiteral("javascript"),
+        QStringLiteral("chrome"), QStringLiteral("devtools"), QStringLiteral("filesystem"),
+    };
+    const QString scheme = address.scheme().toLower();
+    if (scheme.isEmpty() || loaded_here.contains(scheme))
+        return false;
+    return QWebEngineUrlScheme::schemeByName(scheme.toLatin1()).name().isEmpty();
+}
+
+QString hand_over_question(const QUrl &address)
+{
+    return QStringLiteral("This page wants to open a \"%1:\" link with another program on this computer.")
+        .arg(address.scheme());
+}
+
+void ask_to_hand_over(const QUrl &address, QWidget *window)
+{
+    const QString title = QStringLiteral("Open this link with another program?");
+    QMessageBox box(QMessageBox::Question, title, title, QMessageBox::NoButton, window);
+    box.setInformativeText(hand_over_question(address));
+    QPushButton *open = box.addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("Don't Open"), QMessageBox::RejectRole));
+    box.exec();
+    if (box.clickedButton() != open)
+        return;
+    if (!QDesktopServices::openUrl(address)) {
+        qCWarning(lcRequests) << "no program opened" << address.scheme() << "links";
+        QMessageBox::warning(window, title,
+                             QStringLiteral("No program on this computer opens \"%1:\" links.").arg(address.scheme()));
+    }
+}
