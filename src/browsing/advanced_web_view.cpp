@@ -26,6 +26,9 @@ AdvancedWebView::AdvancedWebView(QWebEngineProfile *profile, QWidget *parent)
     // Screen sharing is asked for like a camera; without this the engine
     // refuses it before anyone is asked.
     page_settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
+    // Every address for another program comes to the page, which hands it
+    // over at once after the user's click and asks first otherwise.
+    page_settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
 }
 
 void AdvancedWebView::on_icon_changed(const QIcon &icon)

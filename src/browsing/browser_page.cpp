@@ -38,6 +38,13 @@ QString BrowserPage::certificate_link(const QString &choice) const
     return QStringLiteral("%1:%2/%3").arg(certificate_scheme, choice, certificate_token);
 }
 
+void BrowserPage::triggerAction(WebAction action, bool checked)
+{
+    if (action == Stop)
+        asked_for = QUrl();
+    QWebEnginePage::triggerAction(action, checked);
+}
+
 bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool is_main_frame)
 {
     if (url.scheme() == certificate_scheme) {
@@ -50,8 +57,6 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     if (is_for_another_program(url)) {
         // Another program's address leaves the page as it was.
         asked_for = url;
-        if (type == NavigationTypeLinkClicked)
-            return true;  // the engine hands a clicked link over itself
         emit handOverRequested(url);
         return false;
     }

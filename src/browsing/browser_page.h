@@ -20,9 +20,12 @@ public:
     BrowserPage(QWebEngineProfile *profile, QObject *parent);
 
     // Whether a load that just ended in failure failed at the address last
-    // asked for. A download leaves the page where it was, and a load cut
-    // short leaves it at an older address: neither is a failure to show.
+    // asked for. A download leaves the page where it was, a load cut short
+    // leaves it at an older address, and a stopped one was the user's wish:
+    // none is a failure to show.
     bool failed_where_asked() const;
+
+    void triggerAction(WebAction action, bool checked = false) override;
 
     // The certificate problem that stopped the load of `address`, if one did.
     const CertificateProblem *certificate_problem_of(const QUrl &address) const;
@@ -33,7 +36,8 @@ public:
 signals:
     // The page's script was refused the clipboard and asks the user.
     void clipboardReadRequested();
-    // The page, not the user, sent itself to an address for another program.
+    // The page went to an address for another program, which it was not
+    // let do.
     void handOverRequested(const QUrl &address);
 
 protected:

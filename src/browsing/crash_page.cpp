@@ -3,6 +3,7 @@
 #include "app/app_log.h"
 #include "browsing/error_page.h"
 
+#include <QTimer>
 #include <QWebEngineView>
 
 QString crash_reason(QWebEnginePage::RenderProcessTerminationStatus status)
@@ -40,5 +41,8 @@ void show_crash_page(QWebEngineView *view, QWebEnginePage::RenderProcessTerminat
     qCWarning(lcApp) << "the page of" << address.toString() << "ended:" << reason;
     if (!shown_for.isEmpty() && view->title() == QLatin1String("This tab crashed"))
         return;
-    show_in_place_of(view, address, crash_page_html(address.toString(), reason));
+    // The engine takes a new page only once it has dealt with the old one's end.
+    QTimer::singleShot(0, view, [view, address, reason] {
+        show_in_place_of(view, address, crash_page_html(address.toString(), reason));
+    });
 }

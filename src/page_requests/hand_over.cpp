@@ -4,9 +4,12 @@
 
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineUrlScheme>
 
 bool is_for_another_program(const QUrl &address)
@@ -29,6 +32,17 @@ QString hand_over_question(const QUrl &address)
         .arg(address.scheme());
 }
 
+namespace {
+
+void open_with_desktop(const QUrl &address, QWidget *window)
+{
+    if (QDesktopServices::openUrl(address))
+        return;
+    qCWarning(lcRequests) << "no program opened" << address.scheme() << "links";
+    QMessageBox::warning(window, QStringLiteral("Open this link with another program?"),
+                         QStringLiteral("No program on this computer opens \"%1:\" links.").arg(address.scheme()));
+}
+
 void ask_to_hand_over(const QUrl &address, QWidget *window)
 {
     const QString title = QStringLiteral("Open this link with another program?");
@@ -37,11 +51,22 @@ void ask_to_hand_over(const QUrl &address, QWidget *window)
     QPushButton *open = box.addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
     box.setDefaultButton(box.addButton(QStringLiteral("Don't Open"), QMessageBox::RejectRole));
     box.exec();
-    if (box.clickedButton() != open)
-        return;
-    if (!QDesktopServices::openUrl(address)) {
-        qCWarning(lcRequests) << "no program opened" << address.scheme() << "links";
-        QMessageBox::warning(window, title,
-                             QStringLiteral("No program on this computer opens \"%1:\" links.").arg(address.scheme()));
-    }
+    if (box.clickedButton() == open)
+        open_with_desktop(address, window);
+}
+
+}  // namespace
+
+void hand_over(QWebEnginePage *page, const QUrl &address, QWidget *window)
+{
+    QPointer<QWidget> asking_window(window);
+    page->runJavaScript(QStringLiteral("navigator.userActivation.isActive"), QWebEngineScript::ApplicationWorld,
+                        [address, asking_window](const QVariant &clicked) {
+                            if (!asking_window)
+                                return;
+                            if (clicked.toBool())
+                                open_with_desktop(address, asking_window);
+                            else
+                                ask_to_hand_over(address, asking_window);
+                        });
 }

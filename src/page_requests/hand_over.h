@@ -3,6 +3,7 @@
 #include <QString>
 
 class QUrl;
+class QWebEnginePage;
 class QWidget;
 
 // Whether `address` is for another program: its scheme is one the web engine
@@ -13,6 +14,7 @@ bool is_for_another_program(const QUrl &address);
 // without the user's click.
 QString hand_over_question(const QUrl &address);
 
-// Asks, and on "Open" gives the address to the desktop's program for its
-// scheme. The page that asked stays as it was whatever the answer.
-void ask_to_hand_over(const QUrl &address, QWidget *window);
+// Gives the address to the desktop's program for its scheme: at once when
+// the user has just clicked or typed in the page (the engine's own sense of a
+// user's action), otherwise after asking. The page stays as it was.
+void hand_over(QWebEnginePage *page, const QUrl &address, QWidget *window);

@@ -43,7 +43,7 @@ void PageRequests::watch(QWebEnginePage *page)
             [this](QWebEngineClientCertificateSelection selection) { answer_client_certificate(selection, window); });
     if (auto *browser_page = qobject_cast<BrowserPage *>(page))
         connect(browser_page, &BrowserPage::handOverRequested, this,
-                [this](const QUrl &address) { ask_to_hand_over(address, window); }, Qt::QueuedConnection);
+                [this, browser_page](const QUrl &address) { hand_over(browser_page, address, window); });
     if (page == current_page())
         permissions->follow(page);
 }
