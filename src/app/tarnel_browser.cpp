@@ -7,6 +7,7 @@
 #include "app/screen_fit.h"
 #include "app/theme_icon.h"
 #include "browsing/everyday_keys.h"
+#include "browsing/page_leaving.h"
 #include "browsing/session_keeper.h"
 #include "browsing/tab_manager.h"
 #include "browsing/tab_strip.h"
@@ -177,6 +178,7 @@ void TarnelBrowser::setup_ui()
     setup_toolbar();
     setup_menu();
     setup_page_requests();
+    setup_page_leaving();
     install_everyday_keys(this);
     if (private_mode)
         mark_as_private(this);
@@ -221,7 +223,7 @@ void TarnelBrowser::changeEvent(QEvent *event)
 
 void TarnelBrowser::closeEvent(QCloseEvent *event)
 {
-    if (!settle_running_downloads()) {
+    if (!page_leaving->may_close(tab_views(), [this] { close(); }) || !settle_running_downloads()) {
         event->ignore();
         return;
     }

@@ -16,6 +16,7 @@ class DownloadManager;
 class EnhancedBookmarksManager;
 class EnhancedHistoryManager;
 class EnhancedPasswordManager;
+class PageLeaving;
 class PageRequests;
 class PasswordBar;
 class PerformanceMonitor;
@@ -194,6 +195,7 @@ public:
     // Full screen, sign-ins, certificates and permissions the pages ask for.
     PageRequests *page_requests = nullptr;
     StopButton *stop_button = nullptr;  // Reload's place while a page loads
+    PageLeaving *page_leaving = nullptr;  // asks pages before they close
 
     QAction *back_btn = nullptr;
     QAction *forward_btn = nullptr;
@@ -245,6 +247,9 @@ private:
     void record_visit(const QString &url, const QString &title);
     void setup_password_bar();
     void setup_page_requests();
+    void setup_page_leaving();
+    QList<QWebEngineView *> tab_views() const;
+    void close_tab_of(QWebEngineView *view);
     // The CPU and memory figures are read only while someone can see them.
     void sample_while_seen();
     void attach_logins(AdvancedWebView *view);

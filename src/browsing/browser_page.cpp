@@ -1,6 +1,7 @@
 #include "browsing/browser_page.h"
 
 #include "browsing/error_page.h"
+#include "browsing/leave_question.h"
 #include "page_requests/certificate_exceptions.h"
 #include "page_requests/clipboard_asking.h"
 #include "page_requests/hand_over.h"
@@ -76,6 +77,17 @@ bool BrowserPage::certificateError(const QWebEngineCertificateError &error)
     bad_certificate = std::move(problem);
     certificate_token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return false;
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl &origin, const QString &message)
+{
+    if (!is_leave_question(message))
+        return QWebEnginePage::javaScriptConfirm(origin, message);
+    emit leaveQuestionAsked();
+    const bool leave = ask_to_leave(view());
+    if (!leave)
+        emit stayChosen();
+    return leave;
 }
 
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,

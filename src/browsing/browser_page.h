@@ -39,10 +39,14 @@ signals:
     // The page went to an address for another program, which it was not
     // let do.
     void handOverRequested(const QUrl &address);
+    // The page asks whether the user wants to leave it, and the answer.
+    void leaveQuestionAsked();
+    void stayChosen();
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool is_main_frame) override;
     bool certificateError(const QWebEngineCertificateError &error) override;
+    bool javaScriptConfirm(const QUrl &origin, const QString &message) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                   const QString &source) override;
 

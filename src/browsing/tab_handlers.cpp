@@ -4,6 +4,7 @@
 #include "app/theme_icon.h"
 #include "browsing/advanced_web_view.h"
 #include "browsing/crash_page.h"
+#include "browsing/page_leaving.h"
 #include "browsing/everyday_keys.h"
 #include "browsing/stop_button.h"
 #include "browsing/tab_manager.h"
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 
 QWebEngineProfile *TarnelBrowser::profile_for_new_tab(bool private_flag)
 {
@@ -84,6 +86,7 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title, bool
             security_indicator->setPixmap(theme_icon(QStringLiteral("security-low")).pixmap(16, 16));
     });
     stop_button->watch(view);
+    page_leaving->watch(view);
     connect(view->page(), &QWebEnginePage::renderProcessTerminated, view,
             [view](QWebEnginePage::RenderProcessTerminationStatus status) { show_crash_page(view, status); });
     connect(view->page(), &QWebEnginePage::printRequested, this, [this, view] { print_view(view); });
@@ -108,6 +111,9 @@ void TarnelBrowser::close_tab(int index)
         close();
         return;
     }
+    auto *view = qobject_cast<QWebEngineView *>(tab_widget->widget(index));
+    if (view && !page_leaving->may_close({view}, [this, view] { close_tab_of(view); }))
+        return;
     remember_closed_tab(index);
     if (QWidget *view = tab_widget->widget(index))
         view->deleteLater();
@@ -135,6 +141,31 @@ void TarnelBrowser::tab_changed(int index)
         update_title(view, waiting ? unloaded->title : view->title());
         show_zoom(view);
     }
+}
+
+// A page asks before its tab closes, and may close its tab itself.
+void TarnelBrowser::setup_page_leaving()
+{
+    page_leaving = new PageLeaving(this);
+    connect(page_leaving, &PageLeaving::asking, tab_widget, &QTabWidget::setCurrentWidget);
+    connect(page_leaving, &PageLeaving::closedByPage, this, &TarnelBrowser::close_tab_of);
+}
+
+// The tab may have moved, or gone, while its page was being asked.
+void TarnelBrowser::close_tab_of(QWebEngineView *view)
+{
+    if (const int index = tab_widget->indexOf(view); index >= 0)
+        close_tab(index);
+}
+
+QList<QWebEngineView *> TarnelBrowser::tab_views() const
+{
+    QList<QWebEngineView *> views;
+    for (int index = 0; index < tab_widget->count(); ++index) {
+        if (auto *view = qobject_cast<QWebEngineView *>(tab_widget->widget(index)))
+            views << view;
+    }
+    return views;
 }
 
 QWebEngineView *TarnelBrowser::current_web_view() const
