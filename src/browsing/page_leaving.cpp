@@ -119,10 +119,7 @@ void PageLeaving::stay(QWebEngineView *view)
     Request *request = request_of(view);
     if (!request)
         return;
-    const auto found = std::find_if(requests.begin(), requests.end(),
-                                     [request](const auto &each) { return each.get() == request; });
-    std::unique_ptr<Request> dropped = std::move(*found);
-    requests.erase(found);
+    const std::unique_ptr<Request> dropped = take(request);
     for (QWebEngineView *other : std::as_const(dropped->asked))
         agreed.remove(other);
 }
@@ -130,13 +127,19 @@ void PageLeaving::stay(QWebEngineView *view)
 // Those that did not answer in time go with the rest.
 void PageLeaving::finish(Request *request)
 {
-    const auto found = std::find_if(requests.begin(), requests.end(),
-                                     [request](const auto &each) { return each.get() == request; });
-    std::unique_ptr<Request> done = std::move(*found);
-    requests.erase(found);
+    const std::unique_ptr<Request> done = take(request);
     for (QWebEngineView *view : std::as_const(done->waiting))
         agreed.insert(view);
     done->close();
+}
+
+std::unique_ptr<PageLeaving::Request> PageLeaving::take(Request *request)
+{
+    const auto found = std::find_if(requests.begin(), requests.end(),
+                                     [request](const auto &each) { return each.get() == request; });
+    std::unique_ptr<Request> taken = std::move(*found);
+    requests.erase(found);
+    return taken;
 }
 
 void PageLeaving::forget(QWebEngineView *view)

@@ -44,6 +44,7 @@ private:
     void agree(QWebEngineView *view);
     void stay(QWebEngineView *view);
     void finish(Request *request);
+    std::unique_ptr<Request> take(Request *request);
     void forget(QWebEngineView *view);
 
     std::vector<std::unique_ptr<Request>> requests;
