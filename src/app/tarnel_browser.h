@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QUrl>
+#include <QWebEnginePage>
 
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@ class EnhancedPasswordManager;
 class PageLeaving;
 class PageRequests;
 class PasswordBar;
+class PopupBlocker;
 class PerformanceMonitor;
 class PrivacyManager;
 class QAction;
@@ -33,7 +35,6 @@ class QTabWidget;
 class QTextEdit;
 class QTreeWidget;
 class QWebEngineDownloadItem;
-class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class ReadingModeWebView;
@@ -196,6 +197,7 @@ public:
     PageRequests *page_requests = nullptr;
     StopButton *stop_button = nullptr;  // Reload's place while a page loads
     PageLeaving *page_leaving = nullptr;  // asks pages before they close
+    PopupBlocker *popup_blocker = nullptr;  // windows pages open unasked
 
     QAction *back_btn = nullptr;
     QAction *forward_btn = nullptr;
@@ -250,6 +252,7 @@ private:
     void setup_page_leaving();
     QList<QWebEngineView *> tab_views() const;
     void close_tab_of(QWebEngineView *view);
+    void adopt_view(AdvancedWebView *opened, QWebEnginePage::WebWindowType type);
     // The CPU and memory figures are read only while someone can see them.
     void sample_while_seen();
     void attach_logins(AdvancedWebView *view);

@@ -18,7 +18,8 @@ AdvancedWebView::AdvancedWebView(QWebEngineProfile *profile, QWidget *parent)
     page_settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     page_settings->setAttribute(QWebEngineSettings::ScrollAnimatorEnabled, true);
     page_settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    page_settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    // Only after the user's click or key: the engine's own pop-up blocker.
+    page_settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     page_settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     page_settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
     page_settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
@@ -45,6 +46,6 @@ QIcon AdvancedWebView::favicon() const
 QWebEngineView *AdvancedWebView::createWindow(QWebEnginePage::WebWindowType type)
 {
     auto *view = new AdvancedWebView(page()->profile(), parentWidget());
-    emit newViewCreated(view, type == QWebEnginePage::WebBrowserBackgroundTab);
+    emit newViewCreated(view, type);
     return view;
 }

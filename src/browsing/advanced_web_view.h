@@ -19,9 +19,9 @@ public:
 signals:
     void faviconChanged(const QIcon &icon);
     // The page opened a new window (a target=_blank link, window.open) into
-    // `view`, which is on the same profile and waits for someone to show it;
-    // `background` for a link opened with a middle click.
-    void newViewCreated(AdvancedWebView *view, bool background);
+    // `view`, which is on the same profile and waits for someone to show it
+    // as the `type` the page asked for.
+    void newViewCreated(AdvancedWebView *view, QWebEnginePage::WebWindowType type);
 
 protected:
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;

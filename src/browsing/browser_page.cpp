@@ -6,6 +6,7 @@
 #include "page_requests/clipboard_asking.h"
 #include "page_requests/hand_over.h"
 #include "page_requests/requests_log.h"
+#include "popups/popup_watch.h"
 
 #include <QUuid>
 #include <QWebEngineCertificateError>
@@ -95,6 +96,10 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
 {
     if (message == clipboard_read_marker()) {
         emit clipboardReadRequested();
+        return;
+    }
+    if (const std::optional<QUrl> address = blocked_popup_address(message)) {
+        emit popupBlocked(*address);
         return;
     }
     QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);

@@ -42,6 +42,8 @@ signals:
     // The page asks whether the user wants to leave it, and the answer.
     void leaveQuestionAsked();
     void stayChosen();
+    // The page tried to open a window without the user's click.
+    void popupBlocked(const QUrl &address);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool is_main_frame) override;

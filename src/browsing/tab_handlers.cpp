@@ -10,6 +10,8 @@
 #include "browsing/tab_manager.h"
 #include "page_requests/desktop_notifications.h"
 #include "page_requests/page_requests.h"
+#include "popups/popup_blocker.h"
+#include "popups/popup_window.h"
 #include "protection/enhanced_url_interceptor.h"
 #include "protection/privacy_manager.h"
 #include "settings/preference_reads.h"
@@ -76,9 +78,8 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title, bool
     connect(view, &QWebEngineView::urlChanged, this, &TarnelBrowser::note_session_change);
     connect(view, &QWebEngineView::urlChanged, this, [this, view] { apply_site_zoom(view); });
     connect(view, &QWebEngineView::titleChanged, this, &TarnelBrowser::note_session_change);
-    connect(view, &AdvancedWebView::newViewCreated, this, [this](AdvancedWebView *opened, bool background) {
-        insert_tab(opened, QStringLiteral("New Tab"), background);
-    });
+    connect(view, &AdvancedWebView::newViewCreated, this, &TarnelBrowser::adopt_view);
+    popup_blocker->watch(view);
 
     // A lock belongs to the page that earned it, never to the next one.
     connect(view, &QWebEngineView::loadStarted, this, [this, view] {
@@ -97,6 +98,19 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title, bool
         tab_widget->setCurrentIndex(index);
     tab_widget->setTabIcon(index, theme_icon(QStringLiteral("text-html")));
     tab_manager->tab_last_accessed.insert(index, tab_manager->now());
+}
+
+// A window a page opened: a tab, or a pop-up window of its own when the page
+// gave it a size.
+void TarnelBrowser::adopt_view(AdvancedWebView *opened, QWebEnginePage::WebWindowType type)
+{
+    if (type != QWebEnginePage::WebDialog) {
+        insert_tab(opened, QStringLiteral("New Tab"), type == QWebEnginePage::WebBrowserBackgroundTab);
+        return;
+    }
+    new PopupWindow(opened, tab_widget);  // ended with the tabs, before their profile
+    connect(opened, &AdvancedWebView::newViewCreated, this, &TarnelBrowser::adopt_view);
+    popup_blocker->watch(opened);
 }
 
 void TarnelBrowser::open_tab_for_typing()

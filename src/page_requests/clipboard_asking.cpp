@@ -1,8 +1,8 @@
 #include "page_requests/clipboard_asking.h"
 
+#include "browsing/page_script.h"
+
 #include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace {
@@ -43,13 +43,7 @@ QString clipboard_read_marker()
 
 void install_clipboard_asking(QWebEnginePage *page)
 {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("tarnel-clipboard-asking"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(asking_script());
-    page->scripts().insert(script);
+    add_main_world_script(page, QStringLiteral("tarnel-clipboard-asking"), asking_script());
 }
 
 void answer_clipboard_read(QWebEnginePage *page, bool allowed)

@@ -2,9 +2,11 @@
 #include "app/tarnel_browser.h"
 
 #include "page_requests/page_requests.h"
+#include "popups/popup_blocker.h"
 #include "stores/password_bar.h"
 
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 // What pages ask of the browser; a sign-in that worked is offered for saving
@@ -13,6 +15,12 @@ void TarnelBrowser::setup_page_requests()
 {
     page_requests = new PageRequests(*password_manager, tab_widget, this, private_mode);
     page_requests->show_site_info_on_click(security_indicator);
+    // A blocked pop-up opens on the profile of the page that wanted it.
+    popup_blocker = new PopupBlocker(page_requests->decisions(), url_bar, tab_widget,
+                                     [this](QWebEnginePage *page, const QUrl &address) {
+                                         add_new_tab(address, QStringLiteral("New Tab"),
+                                                     page->profile()->isOffTheRecord());
+                                     });
     connect(page_requests, &PageRequests::saveOffered, this, [this](QWebEnginePage *page, const LoginOffer &offer) {
         if (auto *view = qobject_cast<QWebEngineView *>(page->view()))
             password_bar->ask_to_save(view, offer);

@@ -29,6 +29,8 @@ const Wording wordings[] = {
      "Screen and sound sharing"},
     // Not an engine feature: the browser's own script asks for the clipboard.
     {"clipboard-read", QWebEnginePage::Feature(-1), "read your clipboard", "Clipboard"},
+    // Nor this: the engine blocks pop-ups unasked, and the browser remembers exceptions.
+    {"popups", QWebEnginePage::Feature(-2), "open pop-up windows", "Pop-ups"},
 };
 
 const Wording *wording_of(const QString &permission)
@@ -54,6 +56,11 @@ QString permission_for_feature(QWebEnginePage::Feature feature)
 QString clipboard_read_permission()
 {
     return QStringLiteral("clipboard-read");
+}
+
+QString popups_permission()
+{
+    return QStringLiteral("popups");
 }
 
 QString protocol_permission(const QString &scheme)

@@ -12,6 +12,8 @@ class QUrl;
 QString permission_for_feature(QWebEnginePage::Feature feature);
 // The permission to read the clipboard from a page's script.
 QString clipboard_read_permission();
+// The permission to open windows and tabs without the user's click.
+QString popups_permission();
 // The permission to open links of `scheme` with a site's handler.
 QString protocol_permission(const QString &scheme);
 

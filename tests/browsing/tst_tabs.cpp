@@ -46,7 +46,8 @@ private slots:
         AdvancedWebView view;
         const QWebEngineSettings *s = view.settings();
         QVERIFY(s->testAttribute(QWebEngineSettings::JavascriptEnabled));
-        QVERIFY(s->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows));
+        // Windows open only after the user's click: the engine's pop-up blocker.
+        QVERIFY(!s->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows));
         QVERIFY(s->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls));
         QVERIFY(!s->testAttribute(QWebEngineSettings::HyperlinkAuditingEnabled));
         QVERIFY(view.favicon().isNull());
@@ -137,7 +138,7 @@ private slots:
         QVERIFY(testsupport::LoadWatcher(opener).wait_ok());
         QTRY_COMPARE_WITH_TIMEOUT(opener->title(), QStringLiteral("Links"), 30000);
 
-        testsupport::run_javascript(opener->page(), QStringLiteral("document.getElementById('open').click()"));
+        QVERIFY(testsupport::click_element(opener, QStringLiteral("document.getElementById('open')")));
         QTRY_COMPARE_WITH_TIMEOUT(window->tab_widget->count(), 3, 30000);
         auto *opened = window->current_web_view();
         QVERIFY(opened != opener);
