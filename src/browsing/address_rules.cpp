@@ -26,6 +26,12 @@ TypedAddress classify_typed_text(const QString &text)
     return {TypedAddress::Kind::HttpsCompleted, QStringLiteral("https://") + text};
 }
 
+QUrl page_behind(const QUrl &address)
+{
+    const QString text = address.toString();
+    return text.startsWith(source_prefix) ? QUrl(text.mid(source_prefix.size())) : address;
+}
+
 QString search_url(const QString &engine, const QString &query, const QString &custom_template)
 {
     static const QHash<QString, QString> built_in{

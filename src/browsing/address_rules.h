@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 // How the address bar reads what was typed: exactly as typed, untrimmed, with
 // case-sensitive scheme prefixes. "view-source:" in front of any address asks
@@ -13,6 +14,10 @@ struct TypedAddress
 };
 
 TypedAddress classify_typed_text(const QString &text);
+
+// The page an address shows: for a page's source, the page itself, which is
+// what the safety check judges.
+QUrl page_behind(const QUrl &address);
 
 // The search address of an engine for a query. "Custom" uses
 // `custom_template` when it is not empty; unknown names use "Google". Spaces

@@ -66,7 +66,7 @@ void TarnelBrowser::navigate_to_url(const std::optional<QUrl> &address)
     if (!view)
         return;
     const auto plain_lists = SharedFilter::instance().plain_lists();
-    if (protection_switches().safe_browsing && plain_lists && !plain_lists->is_url_safe(target.toString())) {
+    if (protection_switches().safe_browsing && plain_lists && !plain_lists->is_url_safe(page_behind(target).toString())) {
         QMessageBox::warning(this, QStringLiteral("Security Warning"),
                              QStringLiteral("This website has been identified as potentially dangerous."));
         return;

@@ -119,8 +119,15 @@ private slots:
         QCOMPARE(toolbar->iconSize(), QSize(24, 24));
         QCOMPARE(window->toolBarArea(toolbar), Qt::TopToolBarArea);
 
-        QStringList entries;
+        // Stop stands in Reload's place only while a page loads.
+        QTRY_VERIFY(window->reload_btn->isVisible());
+        QList<QAction *> shown;
         for (QAction *action : toolbar->actions()) {
+            if (action->isVisible())
+                shown << action;
+        }
+        QStringList entries;
+        for (QAction *action : shown) {
             if (action->isSeparator())
                 entries << QStringLiteral("-");
             else if (auto *widget_action = qobject_cast<QWidgetAction *>(action))
@@ -132,9 +139,9 @@ private slots:
         }
         QCOMPARE(entries, (QStringList{"Back", "Forward", "Reload", "Home", "-", "QLineEdit", "QLabel", "-",
                                        "QLabel", "Reading Mode", "AI Assistant", "VPN"}));
-        QCOMPARE(toolbar->widgetForAction(toolbar->actions().at(5)), window->url_bar);
-        QCOMPARE(toolbar->widgetForAction(toolbar->actions().at(6)), window->security_indicator);
-        QCOMPARE(toolbar->widgetForAction(toolbar->actions().at(8)), window->download_indicator);
+        QCOMPARE(toolbar->widgetForAction(shown.at(5)), window->url_bar);
+        QCOMPARE(toolbar->widgetForAction(shown.at(6)), window->security_indicator);
+        QCOMPARE(toolbar->widgetForAction(shown.at(8)), window->download_indicator);
         QCOMPARE(window->download_indicator->toolTip(), QStringLiteral("No active downloads"));
         QVERIFY(window->vpn_btn->isCheckable());
         QVERIFY(!window->vpn_btn->isChecked());

@@ -46,6 +46,13 @@ private slots:
         QCOMPARE(result.text, text);
     }
 
+    void the_page_behind_a_source_address_is_judged()
+    {
+        QCOMPARE(page_behind(QUrl(QStringLiteral("view-source:https://bad.example/a?b=1#c"))),
+                 QUrl(QStringLiteral("https://bad.example/a?b=1#c")));
+        QCOMPARE(page_behind(QUrl(QStringLiteral("https://fine.example/"))), QUrl(QStringLiteral("https://fine.example/")));
+    }
+
     void search_urls_data()
     {
         QTest::addColumn<QString>("engine");
