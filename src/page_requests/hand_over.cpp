@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -60,13 +61,17 @@ void ask_to_hand_over(const QUrl &address, QWidget *window)
 void hand_over(QWebEnginePage *page, const QUrl &address, QWidget *window)
 {
     QPointer<QWidget> asking_window(window);
+    // The question waits until the engine's call has returned: while a
+    // dialog runs inside it, the engine could not go on with anything else.
     page->runJavaScript(QStringLiteral("navigator.userActivation.isActive"), QWebEngineScript::ApplicationWorld,
                         [address, asking_window](const QVariant &clicked) {
                             if (!asking_window)
                                 return;
-                            if (clicked.toBool())
-                                open_with_desktop(address, asking_window);
-                            else
-                                ask_to_hand_over(address, asking_window);
+                            QTimer::singleShot(0, asking_window, [address, asking_window, clicked] {
+                                if (clicked.toBool())
+                                    open_with_desktop(address, asking_window);
+                                else
+                                    ask_to_hand_over(address, asking_window);
+                            });
                         });
 }

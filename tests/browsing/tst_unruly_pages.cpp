@@ -225,15 +225,19 @@ private slots:
         OpenWindow window;
         QWebEngineView *view = home_view(window.get());
         QString question;
-        testsupport::when_modal_shows("QMessageBox", [&question](QWidget *dialog) {
+        bool engine_went_on = false;
+        testsupport::when_modal_shows("QMessageBox", [&question, &engine_went_on, view](QWidget *dialog) {
             auto *box = static_cast<QMessageBox *>(dialog);
             question = box->text() + QLatin1Char('\n') + box->informativeText();
+            // The question must not hold the engine up while it waits.
+            engine_went_on = testsupport::run_javascript(view->page(), QStringLiteral("6 * 7")) == QVariant(42);
             box->defaultButton()->click();
         });
         type_address(window.get(), server.url(path).toString());
         QTRY_VERIFY_WITH_TIMEOUT(!question.isEmpty(), web_timeout);
         QVERIFY2(question.startsWith(QStringLiteral("Open this link with another program?")), qPrintable(question));
         QVERIFY2(question.contains(QLatin1Char('"') + scheme + QStringLiteral(":\"")), qPrintable(question));
+        QVERIFY(engine_went_on);
         // The page stays as it was.
         QCOMPARE(testsupport::run_javascript(view->page(), QStringLiteral("document.title")).toString(), title);
         QCOMPARE(view->title(), title);
