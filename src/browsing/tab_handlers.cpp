@@ -4,8 +4,8 @@
 #include "app/theme_icon.h"
 #include "browsing/advanced_web_view.h"
 #include "browsing/crash_page.h"
-#include "browsing/page_leaving.h"
 #include "browsing/everyday_keys.h"
+#include "browsing/page_leaving.h"
 #include "browsing/stop_button.h"
 #include "browsing/tab_manager.h"
 #include "page_requests/desktop_notifications.h"
@@ -125,12 +125,13 @@ void TarnelBrowser::close_tab(int index)
         close();
         return;
     }
-    auto *view = qobject_cast<QWebEngineView *>(tab_widget->widget(index));
+    QWidget *widget = tab_widget->widget(index);
+    auto *view = qobject_cast<QWebEngineView *>(widget);
     if (view && !page_leaving->may_close({view}, [this, view] { close_tab_of(view); }))
         return;
     remember_closed_tab(index);
-    if (QWidget *view = tab_widget->widget(index))
-        view->deleteLater();
+    if (widget)
+        widget->deleteLater();
     tab_widget->removeTab(index);
     note_session_change();
     tab_manager->tab_last_accessed.remove(index);
