@@ -106,7 +106,7 @@ private slots:
     {
         OpenWindow window;
         QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Home"), web_timeout);
-        form_with_typed_text(window.get());
+        QWebEngineView *form = form_with_typed_text(window.get());
         window->tab_widget->setCurrentIndex(0);
 
         Question stay;
@@ -115,8 +115,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(stay.asked, web_timeout);
         QVERIFY(window->isVisible());
         QCOMPARE(window->tab_widget->count(), 2);
-        // The page that asked was brought forward.
+        // The page that asked was brought forward, its text kept.
         QCOMPARE(window->tab_widget->currentIndex(), 1);
+        QCOMPARE(testsupport::run_javascript(form->page(), QStringLiteral("document.getElementById('note').value")),
+                 QVariant(QStringLiteral("unsaved words")));
 
         Question leave;
         answer_leave_question(&leave, QStringLiteral("Leave"));
