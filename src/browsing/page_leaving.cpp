@@ -60,11 +60,16 @@ bool PageLeaving::may_close(const QList<QWebEngineView *> &views, std::function<
 {
     auto request = std::make_unique<Request>();
     for (QWebEngineView *view : views) {
-        if (!agreed.remove(view) && used.contains(view) && !request_of(view))
+        if (request_of(view))
+            return false;  // it is being asked already; this close waits for nothing
+        if (used.contains(view) && !agreed.contains(view))
             request->waiting.insert(view);
     }
-    if (request->waiting.isEmpty())
+    if (request->waiting.isEmpty()) {
+        for (QWebEngineView *view : views)
+            agreed.remove(view);
         return true;
+    }
     request->asked = request->waiting;
     request->close = std::move(close);
     request->timer.setSingleShot(true);

@@ -25,7 +25,8 @@ public:
     void watch(QWebEngineView *view);
     // True when `views` may close now. Otherwise the used ones are asked,
     // and `close` runs once all of them have agreed, or is dropped when one
-    // chose to stay. An agreement holds for one close.
+    // chose to stay; a close while one of them is being asked is dropped too.
+    // An agreement holds for the one close that it lets through.
     bool may_close(const QList<QWebEngineView *> &views, std::function<void()> close);
 
 signals:
