@@ -21,10 +21,9 @@ std::vector<TarnelBrowser *> open_main_windows()
 bool show_tab_of_site(const QString &origin)
 {
     for (TarnelBrowser *window : open_main_windows()) {
-        for (int index = 0; index < window->tab_widget->count(); ++index) {
-            auto *view = qobject_cast<QWebEngineView *>(window->tab_widget->widget(index));
-            if (view && permission_origin(view->url()) == origin) {
-                window->tab_widget->setCurrentIndex(index);
+        for (QWebEngineView *view : window->tab_views()) {
+            if (permission_origin(view->url()) == origin) {
+                window->tab_widget->setCurrentWidget(view);
                 if (window->isMinimized())
                     window->showNormal();
                 window->raise();

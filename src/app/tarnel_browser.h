@@ -107,6 +107,8 @@ public:
     void delete_bookmark(QTreeWidget *tree);
 
     QWebEngineView *current_web_view() const;
+    // The views of every tab, left to right.
+    QList<QWebEngineView *> tab_views() const;
     void load_settings();
     void save_settings();
 
@@ -250,7 +252,6 @@ private:
     void setup_password_bar();
     void setup_page_requests();
     void setup_page_leaving();
-    QList<QWebEngineView *> tab_views() const;
     void close_tab_of(QWebEngineView *view);
     void adopt_view(AdvancedWebView *opened, QWebEnginePage::WebWindowType type);
     // The CPU and memory figures are read only while someone can see them.

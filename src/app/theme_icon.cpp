@@ -23,6 +23,11 @@ QIcon browser_icon()
     return QIcon(QStringLiteral(":/icons/tarnel-browser.svg"));
 }
 
+QPixmap indicator_pixmap(const QString &name)
+{
+    return theme_icon(name).pixmap(16, 16);
+}
+
 QIcon theme_icon(const QString &name)
 {
     const QString own = QStringLiteral(":/icons/tarnel/scalable/%1.svg").arg(name);

@@ -21,11 +21,6 @@
 
 namespace {
 
-QPixmap theme_pixmap(const char *name)
-{
-    return theme_icon(QLatin1String(name)).pixmap(16, 16);
-}
-
 struct MenuEntry
 {
     const char *label;  // nullptr: a separator
@@ -128,12 +123,12 @@ void TarnelBrowser::setup_toolbar()
     toolbar->addWidget(url_bar);
 
     security_indicator = new QLabel(toolbar);
-    security_indicator->setPixmap(theme_pixmap("security-low"));
+    security_indicator->setPixmap(indicator_pixmap(QStringLiteral("security-low")));
     toolbar->addWidget(security_indicator);
     toolbar->addSeparator();
 
     download_indicator = new QLabel(toolbar);
-    download_indicator->setPixmap(theme_pixmap("folder-downloads"));
+    download_indicator->setPixmap(indicator_pixmap(QStringLiteral("folder-downloads")));
     download_indicator->setToolTip(QStringLiteral("No active downloads"));
     toolbar->addWidget(download_indicator);
     connect(download_manager, &DownloadManager::downloadStarted, this, &TarnelBrowser::update_download_indicator);

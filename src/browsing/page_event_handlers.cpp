@@ -42,7 +42,7 @@ void TarnelBrowser::page_loaded(QWebEngineView *view, bool success)
     if (!private_mode && failed_url_shown(view).isEmpty())
         record_visit(view->url().toString(), view->title());
     if (is_current(view))
-        security_indicator->setPixmap(theme_icon(page_security_icon(view->page())).pixmap(16, 16));
+        security_indicator->setPixmap(indicator_pixmap(page_security_icon(view->page())));
 }
 
 void TarnelBrowser::show_failure(QWebEngineView *view)

@@ -84,7 +84,7 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title, bool
     // A lock belongs to the page that earned it, never to the next one.
     connect(view, &QWebEngineView::loadStarted, this, [this, view] {
         if (is_current(view))
-            security_indicator->setPixmap(theme_icon(QStringLiteral("security-low")).pixmap(16, 16));
+            security_indicator->setPixmap(indicator_pixmap(QStringLiteral("security-low")));
     });
     stop_button->watch(view);
     page_leaving->watch(view);

@@ -25,6 +25,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 void TarnelBrowser::setup_downloads()
 {
     // A private window takes the downloads of its own profile (see
@@ -44,12 +46,8 @@ void TarnelBrowser::take_downloads_of(QWebEngineProfile *profile)
 
 bool TarnelBrowser::shows_page(QWebEnginePage *page) const
 {
-    for (int i = 0; i < tab_widget->count(); ++i) {
-        auto *view = qobject_cast<QWebEngineView *>(tab_widget->widget(i));
-        if (view && view->page() == page)
-            return true;
-    }
-    return false;
+    const QList<QWebEngineView *> views = tab_views();
+    return std::any_of(views.begin(), views.end(), [page](QWebEngineView *view) { return view->page() == page; });
 }
 
 void TarnelBrowser::handle_download_request(QWebEngineDownloadItem *item)
@@ -136,7 +134,7 @@ void TarnelBrowser::show_download_notification(const DownloadEntryPtr &entry)
 void TarnelBrowser::update_download_indicator()
 {
     const int active = download_manager->running_count();
-    download_indicator->setPixmap(theme_icon(QStringLiteral("folder-downloads")).pixmap(16, 16));
+    download_indicator->setPixmap(indicator_pixmap(QStringLiteral("folder-downloads")));
     download_indicator->setToolTip(active > 0 ? QStringLiteral("%1 active download(s)").arg(active)
                                               : QStringLiteral("No active downloads"));
     download_indicator->setStyleSheet(active > 0 ? QStringLiteral("color: #4a90e2;") : QString());

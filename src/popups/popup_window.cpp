@@ -28,7 +28,7 @@ PopupWindow::PopupWindow(QWebEngineView *view, QWidget *owner)
     setObjectName(QStringLiteral("PopupWindow"));
     address_line->setReadOnly(true);
     address_line->setFocusPolicy(Qt::ClickFocus);
-    security->setPixmap(theme_icon(QStringLiteral("security-low")).pixmap(16, 16));
+    security->setPixmap(indicator_pixmap(QStringLiteral("security-low")));
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
@@ -44,10 +44,10 @@ PopupWindow::PopupWindow(QWebEngineView *view, QWidget *owner)
             [this](const QUrl &url) { address_line->setText(url.toString()); });
     connect(view, &QWebEngineView::titleChanged, this, &QWidget::setWindowTitle);
     connect(view, &QWebEngineView::loadStarted, security,
-            [this] { security->setPixmap(theme_icon(QStringLiteral("security-low")).pixmap(16, 16)); });
+            [this] { security->setPixmap(indicator_pixmap(QStringLiteral("security-low"))); });
     connect(view, &QWebEngineView::loadFinished, security, [this](bool ok) {
         if (ok)
-            security->setPixmap(theme_icon(page_security_icon(this->view->page())).pixmap(16, 16));
+            security->setPixmap(indicator_pixmap(page_security_icon(this->view->page())));
     });
     connect(view->page(), &QWebEnginePage::geometryChangeRequested, this, &PopupWindow::take_size);
     connect(view->page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
