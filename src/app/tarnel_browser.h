@@ -152,6 +152,7 @@ public:
     WindowState session_state() const;
     void reopen_closed_tab();
     void reopen_closed_window();
+    void import_from_another_browser();
 
     // Tab comforts
     void duplicate_tab(int index);

@@ -1,6 +1,7 @@
 // The main window's bookmark dialogs.
 #include "app/tarnel_browser.h"
 
+#include "importing/bookmark_html_files.h"
 #include "stores/add_bookmark_dialog.h"
 #include "stores/bookmarks_window.h"
 #include "stores/enhanced_bookmarks_manager.h"
@@ -44,6 +45,12 @@ void TarnelBrowser::show_bookmarks()
     BookmarksWindow window(bookmarks_manager->get_bookmarks(), this);
     connect(&window, &BookmarksWindow::openRequested, this, [this, &window] { open_bookmark(window.tree, &window); });
     connect(&window, &BookmarksWindow::deleteRequested, this, [this, &window] { delete_bookmark(window.tree); });
+    connect(&window, &BookmarksWindow::exportHtmlRequested, this,
+            [this, &window] { export_bookmark_file(*bookmarks_manager, &window); });
+    connect(&window, &BookmarksWindow::importHtmlRequested, this, [this, &window] {
+        import_bookmark_file(*bookmarks_manager, &window,
+                             [this, &window] { window.show_records(bookmarks_manager->get_bookmarks()); });
+    });
     window.exec();
 }
 

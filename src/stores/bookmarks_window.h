@@ -15,12 +15,19 @@ class BookmarksWindow : public QDialog
 public:
     BookmarksWindow(const QVariantList &records, QWidget *parent);
 
+    // Shows the records anew, as after an import.
+    void show_records(const QVariantList &records);
+
     QTreeWidget *const tree;
     QPushButton *const open_button;
     QPushButton *const delete_button;
     QPushButton *const close_button;
+    QPushButton *const import_html_button;
+    QPushButton *const export_html_button;
 
 signals:
     void openRequested();
     void deleteRequested();
+    void importHtmlRequested();
+    void exportHtmlRequested();
 };

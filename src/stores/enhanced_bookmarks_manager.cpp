@@ -24,6 +24,14 @@ QStringList sorted_distinct(QSet<QString> values)
     return list;
 }
 
+QSet<QString> urls_of(const QVariantList &records)
+{
+    QSet<QString> urls;
+    for (const QVariant &record : records)
+        urls.insert(member(record, "url"));
+    return urls;
+}
+
 }  // namespace
 
 EnhancedBookmarksManager::EnhancedBookmarksManager(Clock clock)
@@ -138,9 +146,7 @@ bool EnhancedBookmarksManager::import_bookmarks(const QString &path, int *skippe
     if (!imported)
         return false;
     QVariantList records = get_bookmarks();
-    QSet<QString> stored;
-    for (const QVariant &record : records)
-        stored.insert(member(record, "url"));
+    const QSet<QString> stored = urls_of(records);
     for (const QVariant &record : *imported) {
         // An address that is not text could be neither opened nor told apart.
         if (record.toMap().value(QStringLiteral("url")).userType() != QMetaType::QString) {
@@ -153,4 +159,21 @@ bool EnhancedBookmarksManager::import_bookmarks(const QString &path, int *skippe
     }
     store(records);
     return true;
+}
+
+int EnhancedBookmarksManager::add_new_records(const QVariantList &new_records)
+{
+    QVariantList records = get_bookmarks();
+    QSet<QString> stored = urls_of(records);
+    int added = 0;
+    for (const QVariant &record : new_records) {
+        if (stored.contains(member(record, "url")))
+            continue;
+        stored.insert(member(record, "url"));
+        records.append(record);
+        ++added;
+    }
+    if (added)
+        store(records);
+    return added;
 }

@@ -38,6 +38,9 @@ public:
     // the store unchanged, for any file that is not a valid export. Records
     // whose address is not text are left out and counted in `skipped`.
     bool import_bookmarks(const QString &path, int *skipped = nullptr);
+    // Appends the records whose address is neither stored nor earlier in
+    // `records`, in one write; gives how many were appended.
+    int add_new_records(const QVariantList &records);
 
 private:
     void store(const QVariantList &records);

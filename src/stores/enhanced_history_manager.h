@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,15 @@ public:
     // Without a timeframe, every row of `history`; "last_hour", "last_day",
     // "last_week" or "last_month", the rows visited since; other text, none.
     bool clear_history(const QString &timeframe = QString());
+
+    // Brings in visits made elsewhere, all in one transaction. An address
+    // already here keeps its title and takes the larger count and the later
+    // time, in both tables, so that merging the same visits again changes
+    // nothing. `keep_going` is asked every few hundred rows with how many are
+    // done; false rolls everything back. Gives the positions in `visits` of
+    // the addresses that were new here.
+    std::optional<std::vector<std::size_t>> merge_visits(const std::vector<HistoryVisit> &visits,
+                                    const std::function<bool(int done)> &keep_going);
 
     // Whether the file, as last tried, takes visits; whether it can be read.
     bool is_usable() const;

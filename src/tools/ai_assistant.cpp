@@ -1,5 +1,6 @@
 #include "tools/ai_assistant.h"
 
+#include "app/html_text.h"
 #include "browsing/page_display.h"
 
 #include <gumbo.h>
@@ -12,27 +13,6 @@
 namespace {
 
 constexpr int summary_limit = 500;  // characters, not UTF-16 units
-
-// The text of every text node below `node`, in document order. The walk
-// keeps its own stack, so deeply nested markup cannot exhaust the thread's.
-QByteArray whole_text(const GumboNode *node)
-{
-    QByteArray text;
-    std::vector<const GumboNode *> pending{node};
-    while (!pending.empty()) {
-        const GumboNode *current = pending.back();
-        pending.pop_back();
-        if (current->type == GUMBO_NODE_TEXT || current->type == GUMBO_NODE_WHITESPACE
-            || current->type == GUMBO_NODE_CDATA) {
-            text += current->v.text.text;
-        } else if (current->type == GUMBO_NODE_ELEMENT || current->type == GUMBO_NODE_TEMPLATE) {
-            const GumboVector &children = current->v.element.children;
-            for (unsigned i = children.length; i > 0; --i)
-                pending.push_back(static_cast<const GumboNode *>(children.data[i - 1]));
-        }
-    }
-    return text;
-}
 
 std::vector<const GumboNode *> first_paragraphs(const GumboNode *root, std::size_t count)
 {

@@ -1,0 +1,3 @@
+#include "importing/importing_log.h"
+
+Q_LOGGING_CATEGORY(lcImporting, "tarnel.importing")
