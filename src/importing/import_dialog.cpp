@@ -16,8 +16,11 @@ QString contents_text(const std::optional<ProfileContents> &contents, const QStr
     if (!contents)
         return QStringLiteral("cannot be read: %1").arg(problem);
     const QLocale locale;
-    return QStringLiteral("%1 bookmarks, %2 history entries")
-        .arg(locale.toString(contents->bookmarks), locale.toString(contents->history));
+    return QStringLiteral("%1 %2, %3 %4")
+        .arg(locale.toString(contents->bookmarks),
+             QLatin1String(contents->bookmarks == 1 ? "bookmark" : "bookmarks"),
+             locale.toString(contents->history),
+             QLatin1String(contents->history == 1 ? "history entry" : "history entries"));
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -356,6 +359,31 @@ private slots:
         QVERIFY(merged);
         QCOMPARE(int(merged->size()), 2000);
         QCOMPARE(manager.get_frequent_sites()->at(0).visit_count, 9);
+    }
+
+    void cancel_in_the_progress_dialog_brings_nothing_over()
+    {
+        std::atomic_bool reading{true};
+        ImportedData data;
+        data.bookmarks.push_back({QStringLiteral("https://x.example/"), QStringLiteral("X"), {}, {}, {}});
+        data.visits.push_back({QStringLiteral("https://x.example/"), QStringLiteral("X"), 1, QDateTime::currentDateTimeUtc()});
+        auto *run = new ImportRun(
+            [&](QString *) -> std::optional<ImportedData> {
+                while (reading)
+                    QThread::msleep(5);
+                return data;
+            },
+            ImportKinds{}, *bookmarks, history_path(), &window);
+        QSignalSpy done(run, &ImportRun::done);
+        run->start(QStringLiteral("Importing"));
+        auto *progress = window.findChild<QProgressDialog *>();
+        QVERIFY(progress && progress->isVisible());
+        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        reading = false;
+        QVERIFY(done.wait());
+        QVERIFY(!window.findChild<QProgressDialog *>());
+        QVERIFY(bookmarks->get_bookmarks().isEmpty());
+        QVERIFY(history().empty());
     }
 
     void profiles_are_found_where_each_family_keeps_them()
