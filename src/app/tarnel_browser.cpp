@@ -151,6 +151,7 @@ void TarnelBrowser::setup_ui()
     tab_manager = new TabManager(tab_widget, &QDateTime::currentDateTime, this);
     setup_password_bar();
     layout->addWidget(password_bar);
+    setup_import_offer(layout);
     layout->addWidget(tab_widget);
 
     status_bar = new QStatusBar(this);

@@ -24,6 +24,7 @@ class PopupBlocker;
 class PerformanceMonitor;
 class PrivacyManager;
 class QAction;
+class QBoxLayout;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -253,6 +254,7 @@ private:
     void setup_password_bar();
     void setup_page_requests();
     void setup_page_leaving();
+    void setup_import_offer(QBoxLayout *layout);
     void close_tab_of(QWebEngineView *view);
     void adopt_view(AdvancedWebView *opened, QWebEnginePage::WebWindowType type);
     // The CPU and memory figures are read only while someone can see them.

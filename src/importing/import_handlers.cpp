@@ -2,9 +2,12 @@
 #include "app/tarnel_browser.h"
 
 #include "importing/import_dialog.h"
+#include "importing/import_offer.h"
 #include "importing/import_run.h"
+#include "stores/enhanced_bookmarks_manager.h"
 #include "stores/enhanced_history_manager.h"
 
+#include <QBoxLayout>
 #include <QDir>
 #include <QMessageBox>
 
@@ -26,4 +29,14 @@ void TarnelBrowser::import_from_another_browser()
     auto *run = new ImportRun([profile, kinds](QString *problem) { return read_profile(profile, kinds, problem); },
                               kinds, *bookmarks_manager, history_manager->db_path, this);
     run->start(QStringLiteral("Importing from %1…").arg(profile.label()));
+}
+
+void TarnelBrowser::setup_import_offer(QBoxLayout *layout)
+{
+    const auto history = history_manager->get_history(1);
+    const bool stores_empty = !private_mode && history && history->empty() && bookmarks_manager->get_bookmarks().isEmpty();
+    if (ImportOffer *offer = ImportOffer::for_first_start(stores_empty, this)) {
+        layout->addWidget(offer);
+        connect(offer, &ImportOffer::importRequested, this, &TarnelBrowser::import_from_another_browser);
+    }
 }

@@ -42,5 +42,8 @@ inline const QString bookmark_list = QStringLiteral("bookmarks");
 inline const QString restore_session = QStringLiteral("restore_session");
 // The browser's own: sites whose logins the user never wants to save.
 inline const QString password_never_save = QStringLiteral("password_never_save");
+// The browser's own: the first start's offer to import from another browser
+// was taken or dismissed.
+inline const QString import_offer_dismissed = QStringLiteral("import_offer_dismissed");
 
 }  // namespace keys

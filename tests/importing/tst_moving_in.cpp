@@ -1,5 +1,6 @@
 #include "app/tarnel_browser.h"
 #include "importing/import_dialog.h"
+#include "importing/import_offer.h"
 #include "settings/settings_stores.h"
 #include "stores/bookmarks_window.h"
 #include "stores/enhanced_bookmarks_manager.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -54,6 +56,19 @@ class MovingInTest : public QObject
     Q_OBJECT
 
     TestServer server;
+
+    // A window as at a first start: nothing in the history yet.
+    static std::unique_ptr<OpenWindow> first_start_window()
+    {
+        if (!EnhancedHistoryManager().clear_history())
+            qWarning() << "the history could not be cleared";
+        return std::make_unique<OpenWindow>();
+    }
+
+    static ImportOffer *offer_of(const OpenWindow &window)
+    {
+        return window->findChild<ImportOffer *>();
+    }
 
 private slots:
     void initTestCase() { store_home_page(server.titled(QStringLiteral("Home"))); }
@@ -103,6 +118,41 @@ private slots:
         QCOMPARE(int(EnhancedHistoryManager().search_history(QStringLiteral(".example/"))->size()), 0);
         // The address bar suggests what came over.
         QTRY_VERIFY(!shared_suggestions().query(QStringLiteral("chrome tools"), QDateTime::currentDateTimeUtc()).empty());
+    }
+
+    void a_first_start_offers_the_import_until_it_is_taken_or_dismissed_data()
+    {
+        QTest::addColumn<bool>("take");
+        QTest::newRow("dismissed") << false;
+        QTest::newRow("taken") << true;
+    }
+
+    void a_first_start_offers_the_import_until_it_is_taken_or_dismissed()
+    {
+        QFETCH(bool, take);
+        stores::open(stores::settings)->remove(keys::import_offer_dismissed);
+        write_firefox_profile(QDir::homePath(), QStringLiteral("alice"), profile_of("fox"));
+        {
+            const auto window = first_start_window();
+            ImportOffer *offer = offer_of(*window);
+            QVERIFY(offer);
+            QTRY_VERIFY(offer->isVisible());
+            QVERIFY(offer->text->text().contains("from Firefox"));
+            bool dialog_shown = false;
+            when_modal_shows("ImportDialog", [&](QWidget *dialog) {
+                dialog_shown = true;
+                static_cast<ImportDialog *>(dialog)->cancel_button->click();
+            });
+            QTest::mouseClick(take ? offer->import_button : offer->dismiss_button, Qt::LeftButton);
+            QTRY_VERIFY(!offer_of(*window));
+            QCOMPARE(dialog_shown, take);
+        }
+        QVERIFY(!offer_of(*first_start_window()));
+        // Not for stores that hold something, nor for private windows.
+        stores::open(stores::settings)->remove(keys::import_offer_dismissed);
+        QVERIFY(!offer_of(OpenWindow(true)));
+        EnhancedBookmarksManager().add_bookmark("https://mine.example/", "Mine");
+        QVERIFY(!offer_of(*first_start_window()));
     }
 
     void without_another_browser_the_entry_says_so()
