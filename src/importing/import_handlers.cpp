@@ -4,7 +4,6 @@
 #include "importing/import_dialog.h"
 #include "importing/import_offer.h"
 #include "importing/import_run.h"
-#include "stores/enhanced_bookmarks_manager.h"
 #include "stores/enhanced_history_manager.h"
 
 #include <QBoxLayout>
@@ -33,9 +32,9 @@ void TarnelBrowser::import_from_another_browser()
 
 void TarnelBrowser::setup_import_offer(QBoxLayout *layout)
 {
-    const auto history = history_manager->get_history(1);
-    const bool stores_empty = !private_mode && history && history->empty() && bookmarks_manager->get_bookmarks().isEmpty();
-    if (ImportOffer *offer = ImportOffer::for_first_start(stores_empty, this)) {
+    if (private_mode)
+        return;
+    if (ImportOffer *offer = ImportOffer::for_first_start(history_manager->db_path, this)) {
         layout->addWidget(offer);
         connect(offer, &ImportOffer::importRequested, this, &TarnelBrowser::import_from_another_browser);
     }

@@ -12,9 +12,11 @@ class ImportOffer : public QFrame
     Q_OBJECT
 
 public:
-    // The bar for a window of a start with empty stores when another browser's
-    // profile is found and the offer was never dismissed; null otherwise.
-    static ImportOffer *for_first_start(bool stores_empty, QWidget *parent);
+    // The bar, hidden until a look off the GUI thread (the stores can be
+    // large or held by another process) has found empty stores and another
+    // browser's profile; it ends itself when it has not. Null when the offer
+    // was dismissed before.
+    static ImportOffer *for_first_start(const QString &history_path, QWidget *parent);
 
     QLabel *const text;
     QPushButton *const import_button;
@@ -24,6 +26,9 @@ signals:
     void importRequested();
 
 private:
-    ImportOffer(const QString &browser, QWidget *parent);
+    explicit ImportOffer(QWidget *parent);
+    void look(const QString &history_path);
+    // Shows the offer for `browser`, or ends the bar when there is none.
+    void decide(const QString &browser);
     void close_for_good();
 };

@@ -84,7 +84,8 @@ private slots:
                               << QStringList{"New Tab|Ctrl+T", "New Window|Ctrl+N",
                                              "New Private Window|Ctrl+Shift+P", "-", "Open File|Ctrl+O",
                                              "Save Page|Ctrl+S", "-", "Print|Ctrl+P", "-", "Exit|Ctrl+Q", "-",
-                                             "Reopen Closed Tab|Ctrl+Shift+T", "Reopen Closed Window|Ctrl+Shift+N"};
+                                             "Reopen Closed Tab|Ctrl+Shift+T", "Reopen Closed Window|Ctrl+Shift+N", "-",
+                                             "Import from Another Browser…|"};
         QTest::newRow("Edit") << "Edit"
                               << QStringList{"Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V", "-", "Find|Ctrl+F"};
         QTest::newRow("View") << "View"

@@ -134,9 +134,8 @@ private slots:
         write_firefox_profile(QDir::homePath(), QStringLiteral("alice"), profile_of("fox"));
         {
             const auto window = first_start_window();
+            QTRY_VERIFY(offer_of(*window) && offer_of(*window)->isVisible());
             ImportOffer *offer = offer_of(*window);
-            QVERIFY(offer);
-            QTRY_VERIFY(offer->isVisible());
             QVERIFY(offer->text->text().contains("from Firefox"));
             bool dialog_shown = false;
             when_modal_shows("ImportDialog", [&](QWidget *dialog) {
@@ -152,7 +151,8 @@ private slots:
         stores::open(stores::settings)->remove(keys::import_offer_dismissed);
         QVERIFY(!offer_of(OpenWindow(true)));
         EnhancedBookmarksManager().add_bookmark("https://mine.example/", "Mine");
-        QVERIFY(!offer_of(*first_start_window()));
+        const auto window = first_start_window();
+        QTRY_VERIFY(!offer_of(*window));
     }
 
     void without_another_browser_the_entry_says_so()
