@@ -53,12 +53,12 @@ void export_bookmark_file(const EnhancedBookmarksManager &bookmarks, QWidget *pa
                                       QDir::toNativeSeparators(path)));
 }
 
-void import_bookmark_file(EnhancedBookmarksManager &bookmarks, QWidget *parent, const std::function<void()> &done)
+void import_bookmark_file(QWidget *parent, const std::function<void()> &done)
 {
     const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Import Bookmarks"), QString(), file_types);
     if (path.isEmpty())
         return;
-    auto *run = new ImportRun(bookmark_file_reader(path), ImportKinds{true, false}, bookmarks, QString(), parent);
+    auto *run = new ImportRun(bookmark_file_reader(path), ImportKinds{true, false}, QString(), parent);
     QObject::connect(run, &ImportRun::done, parent, done);
     run->start(QStringLiteral("Importing %1…").arg(QDir::toNativeSeparators(path)));
 }

@@ -14,4 +14,4 @@ ImportJob::Read bookmark_file_reader(const QString &path);
 void export_bookmark_file(const EnhancedBookmarksManager &bookmarks, QWidget *parent);
 // Asks for a bookmark file and imports it; `done` runs once the store holds
 // what came over.
-void import_bookmark_file(EnhancedBookmarksManager &bookmarks, QWidget *parent, const std::function<void()> &done);
+void import_bookmark_file(QWidget *parent, const std::function<void()> &done);

@@ -26,7 +26,7 @@ void TarnelBrowser::import_from_another_browser()
     const BrowserProfile profile = dialog.chosen();
     const ImportKinds kinds = dialog.kinds();
     auto *run = new ImportRun([profile, kinds](QString *problem) { return read_profile(profile, kinds, problem); },
-                              kinds, *bookmarks_manager, history_manager->db_path, this);
+                              kinds, history_manager->db_path, this);
     run->start(QStringLiteral("Importing from %1…").arg(profile.label()));
 }
 

@@ -3,6 +3,7 @@
 #include "importing/bookmark_records.h"
 #include "importing/browser_time.h"
 #include "importing/importing_log.h"
+#include "stores/enhanced_bookmarks_manager.h"
 #include "stores/enhanced_history_manager.h"
 
 #include <QThread>
@@ -47,7 +48,6 @@ void ImportJob::run()
         return;
     }
     outcome.skipped = data->skipped;
-    outcome.bookmark_records = bookmark_records(data->bookmarks);
     outcome.history_found = int(data->visits.size());
     if (!data->visits.empty()) {
         std::vector<HistoryVisit> visits;
@@ -73,7 +73,11 @@ void ImportJob::run()
         // Addresses known already are known to the suggestions too.
         for (std::size_t position : *added) {
             const ImportedVisit &visit = data->visits[position];
-            outcome.visits_learned.push_back({visit.url, visit.title, visits[position].visit_count, visit.last_visit, false});
+            outcome.learned.push_back({visit.url, visit.title, visits[position].visit_count, visit.last_visit, false});
         }
     }
+    outcome.bookmarks_found = int(data->bookmarks.size());
+    outcome.bookmarks_added = EnhancedBookmarksManager().add_new_records(bookmark_records(data->bookmarks));
+    for (const ImportedBookmark &bookmark : data->bookmarks)
+        outcome.learned.push_back({bookmark.url, bookmark.title, 0, {}, true});
 }

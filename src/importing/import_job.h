@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 #include <atomic>
 #include <functional>
@@ -14,21 +13,25 @@
 
 class QThread;
 
-// What an import brought, for the GUI thread to finish and tell.
+// What an import brought, for the GUI thread to tell.
 struct ImportOutcome
 {
     bool canceled = false;
     QString problem;  // empty when it worked
-    QVariantList bookmark_records;  // still to be added to the store
+    int bookmarks_found = 0;
+    int bookmarks_added = 0;
     int history_found = 0;
     int history_added = 0;
     int skipped = 0;
-    std::vector<SuggestionEntry> visits_learned;
+    // What the address bar's suggestions are still to learn.
+    std::vector<SuggestionEntry> learned;
 };
 
-// Reads a source and merges its history into the history file on a thread
-// of its own; the bookmarks come back for the GUI thread's store. Canceled
-// before the merge is committed, nothing of the history stays.
+// Reads a source, merges its history into the history file and adds its
+// bookmarks to the store, all on a thread of its own: writing a long list
+// takes longer than the GUI thread may stand still. The history is merged
+// first, in one transaction: canceled before it is committed, nothing comes
+// over; after that, the import ends as if Cancel had come too late.
 class ImportJob : public QObject
 {
     Q_OBJECT

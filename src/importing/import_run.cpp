@@ -3,16 +3,14 @@
 #include "importing/import_summary.h"
 #include "importing/importing_log.h"
 #include "importing/suggestion_teaching.h"
-#include "stores/enhanced_bookmarks_manager.h"
 
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QTimer>
 
-ImportRun::ImportRun(ImportJob::Read read, ImportKinds kinds, EnhancedBookmarksManager &bookmarks,
-                     const QString &history_path, QWidget *window)
+ImportRun::ImportRun(ImportJob::Read read, ImportKinds kinds, const QString &history_path, QWidget *window)
     : QObject(window)
     , kinds(kinds)
-    , bookmarks(bookmarks)
     , window(window)
     , job(new ImportJob(std::move(read), history_path, this))
 {
@@ -48,14 +46,23 @@ void ImportRun::finish()
     }
     if (!outcome.problem.isEmpty()) {
         emit done();
-        QMessageBox::warning(window, QStringLiteral("Import failed"),
-                             outcome.problem + QStringLiteral("\nNothing was imported."));
+        tell(QMessageBox::Warning, QStringLiteral("Import failed"), outcome.problem + QStringLiteral("\nNothing was imported."));
         return;
     }
-    const int added = bookmarks.add_new_records(outcome.bookmark_records);
-    teach_suggestions(outcome.visits_learned, outcome.bookmark_records);
+    teach_suggestions(outcome.learned);
     emit done();
-    ImportCounts counts{kinds.bookmarks, int(outcome.bookmark_records.size()), added,
+    ImportCounts counts{kinds.bookmarks, outcome.bookmarks_found, outcome.bookmarks_added,
                         kinds.history, outcome.history_found, outcome.history_added, outcome.skipped};
-    QMessageBox::information(window, QStringLiteral("Import finished"), import_summary(counts));
+    tell(QMessageBox::Information, QStringLiteral("Import finished"), import_summary(counts));
+}
+
+// The message comes in a turn of events of its own, after the first
+// suggestions are taught.
+void ImportRun::tell(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QTimer::singleShot(0, window, [icon, title, text, window = window] {
+        auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok, window);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
 }

@@ -3,23 +3,22 @@
 #include "importing/import_job.h"
 #include "importing/profile_reading.h"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
-class EnhancedBookmarksManager;
 class QProgressDialog;
 class QWidget;
 
 // One import, from its start to the message that tells how it went: the job
 // on its thread behind a progress dialog that can cancel it, then the
-// bookmarks added to the store and the suggestions taught. Ends itself.
+// suggestions taught. Ends itself.
 class ImportRun : public QObject
 {
     Q_OBJECT
 
 public:
-    ImportRun(ImportJob::Read read, ImportKinds kinds, EnhancedBookmarksManager &bookmarks,
-              const QString &history_path, QWidget *window);
+    ImportRun(ImportJob::Read read, ImportKinds kinds, const QString &history_path, QWidget *window);
 
     void start(const QString &what);
 
@@ -29,9 +28,9 @@ signals:
 
 private:
     void finish();
+    void tell(QMessageBox::Icon icon, const QString &title, const QString &text);
 
     ImportKinds kinds;
-    EnhancedBookmarksManager &bookmarks;
     QWidget *const window;
     ImportJob *const job;
     QPointer<QProgressDialog> progress;

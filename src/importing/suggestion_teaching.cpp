@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t entries_per_step = 2000;
+constexpr std::size_t entries_per_step = 1000;
 
 void teach_from(std::shared_ptr<std::vector<SuggestionEntry>> entries, std::size_t start)
 {
@@ -19,14 +19,10 @@ void teach_from(std::shared_ptr<std::vector<SuggestionEntry>> entries, std::size
 
 }  // namespace
 
-void teach_suggestions(std::vector<SuggestionEntry> visits, const QVariantList &bookmark_records)
+void teach_suggestions(std::vector<SuggestionEntry> entries)
 {
-    auto entries = std::make_shared<std::vector<SuggestionEntry>>(std::move(visits));
-    for (const QVariant &record : bookmark_records) {
-        const QVariantMap bookmark = record.toMap();
-        entries->push_back({bookmark.value(QStringLiteral("url")).toString(),
-                            bookmark.value(QStringLiteral("title")).toString(), 0, {}, true});
-    }
-    if (!entries->empty())
-        teach_from(entries, 0);
+    if (entries.empty())
+        return;
+    auto shared = std::make_shared<std::vector<SuggestionEntry>>(std::move(entries));
+    QTimer::singleShot(0, QCoreApplication::instance(), [shared] { teach_from(shared, 0); });
 }

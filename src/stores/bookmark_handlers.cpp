@@ -48,8 +48,7 @@ void TarnelBrowser::show_bookmarks()
     connect(&window, &BookmarksWindow::exportHtmlRequested, this,
             [this, &window] { export_bookmark_file(*bookmarks_manager, &window); });
     connect(&window, &BookmarksWindow::importHtmlRequested, this, [this, &window] {
-        import_bookmark_file(*bookmarks_manager, &window,
-                             [this, &window] { window.show_records(bookmarks_manager->get_bookmarks()); });
+        import_bookmark_file(&window, [this, &window] { window.show_records(bookmarks_manager->get_bookmarks()); });
     });
     window.exec();
 }

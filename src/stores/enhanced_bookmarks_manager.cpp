@@ -5,6 +5,8 @@
 #include "stores/bookmark_time.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QSet>
 
@@ -22,6 +24,15 @@ QStringList sorted_distinct(QSet<QString> values)
     QStringList list(values.begin(), values.end());
     std::sort(list.begin(), list.end());  // by character code: capitals first
     return list;
+}
+
+// Every change reads, changes and writes the whole list. An import adds its
+// records on a thread of its own; this keeps its change and the windows'
+// from interleaving.
+QMutex &changes()
+{
+    static QMutex lock;
+    return lock;
 }
 
 QSet<QString> urls_of(const QVariantList &records)
@@ -56,6 +67,7 @@ void EnhancedBookmarksManager::store(const QVariantList &records)
 void EnhancedBookmarksManager::add_bookmark(const QString &url, const QString &title, const QString &folder,
                                             const QString &tags)
 {
+    const QMutexLocker lock(&changes());
     QVariantList records = get_bookmarks();
     const QString now = bookmark_time_text(clock());
     const auto existing = std::find_if(records.begin(), records.end(),
@@ -113,6 +125,7 @@ QStringList EnhancedBookmarksManager::get_tags() const
 
 void EnhancedBookmarksManager::remove_bookmark(const QString &url)
 {
+    const QMutexLocker lock(&changes());
     QVariantList records = get_bookmarks();
     // By the address as the Bookmarks window shows it, so that a record an
     // older import brought in with an address that is not text goes too.
@@ -145,6 +158,7 @@ bool EnhancedBookmarksManager::import_bookmarks(const QString &path, int *skippe
     const auto imported = bookmarks_from_json(file.read(bookmark_import_max_bytes + 1));
     if (!imported)
         return false;
+    const QMutexLocker lock(&changes());
     QVariantList records = get_bookmarks();
     const QSet<QString> stored = urls_of(records);
     for (const QVariant &record : *imported) {
@@ -163,6 +177,7 @@ bool EnhancedBookmarksManager::import_bookmarks(const QString &path, int *skippe
 
 int EnhancedBookmarksManager::add_new_records(const QVariantList &new_records)
 {
+    const QMutexLocker lock(&changes());
     QVariantList records = get_bookmarks();
     QSet<QString> stored = urls_of(records);
     int added = 0;

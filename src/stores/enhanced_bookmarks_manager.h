@@ -39,7 +39,8 @@ public:
     // whose address is not text are left out and counted in `skipped`.
     bool import_bookmarks(const QString &path, int *skipped = nullptr);
     // Appends the records whose address is neither stored nor earlier in
-    // `records`, in one write; gives how many were appended.
+    // `records`, in one write; gives how many were appended. Safe on another
+    // thread than the windows' (with a manager of its own).
     int add_new_records(const QVariantList &records);
 
 private:

@@ -110,7 +110,7 @@ class BrowserImportTest : public QObject
         SeenMessage seen;
         accept_next_message_box(&seen);
         auto *run = new ImportRun([profile, kinds](QString *problem) { return read_profile(profile, kinds, problem); },
-                                  kinds, *bookmarks, history_path(), &window);
+                                  kinds, history_path(), &window);
         QSignalSpy done(run, &ImportRun::done);
         run->start(QStringLiteral("Importing"));
         if (!done.wait(20000))
@@ -373,7 +373,7 @@ private slots:
                     QThread::msleep(5);
                 return data;
             },
-            ImportKinds{}, *bookmarks, history_path(), &window);
+            ImportKinds{}, history_path(), &window);
         QSignalSpy done(run, &ImportRun::done);
         run->start(QStringLiteral("Importing"));
         auto *progress = window.findChild<QProgressDialog *>();
