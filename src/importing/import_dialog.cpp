@@ -1,10 +1,12 @@
 #include "importing/import_dialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
@@ -59,24 +61,27 @@ ImportDialog::ImportDialog(std::vector<BrowserProfile> found, QWidget *parent)
     connect(history_box, &QCheckBox::toggled, this, &ImportDialog::update_import_button);
     connect(profile_list, &QListWidget::currentRowChanged, this, &ImportDialog::update_import_button);
 
-    // Counting copies each profile's databases, which can be large.
-    counting = QThread::create([this] {
+    // Counting copies each profile's databases, which can be large: the
+    // dialog does not wait for it to end, and a closed dialog stops it
+    // after the profile at hand.
+    counting = QThread::create([dialog = QPointer<ImportDialog>(this), profiles = profiles] {
         for (std::size_t row = 0; row < profiles.size() && !QThread::currentThread()->isInterruptionRequested(); ++row) {
             QString problem;
             const auto contents = count_profile(profiles[row], &problem);
-            QMetaObject::invokeMethod(this, [this, row, text = contents_text(contents, problem)] {
-                show_contents(int(row), text);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [dialog, row, text = contents_text(contents, problem)] {
+                if (dialog)
+                    dialog->show_contents(int(row), text);
             }, Qt::QueuedConnection);
         }
     });
+    connect(counting, &QThread::finished, counting, &QObject::deleteLater);
     counting->start();
 }
 
 ImportDialog::~ImportDialog()
 {
-    counting->requestInterruption();
-    counting->wait();
-    delete counting;
+    if (counting)
+        counting->requestInterruption();
 }
 
 void ImportDialog::show_contents(int row, const QString &text)

@@ -4,6 +4,7 @@
 #include "importing/profile_reading.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <vector>
 
@@ -37,5 +38,5 @@ private:
     void update_import_button();
 
     const std::vector<BrowserProfile> profiles;
-    QThread *counting = nullptr;
+    QPointer<QThread> counting;  // ends itself
 };
