@@ -37,7 +37,7 @@ void ImportJob::cancel()
 
 void ImportJob::run()
 {
-    ImportOutcome &outcome = *result;
+    ImportOutcome &outcome = result;
     const auto data = read(&outcome.problem);
     if (!data) {
         qCWarning(lcImporting) << "import failed:" << outcome.problem;
@@ -52,9 +52,8 @@ void ImportJob::run()
     if (!data->visits.empty()) {
         std::vector<HistoryVisit> visits;
         visits.reserve(data->visits.size());
-        for (const ImportedVisit &visit : data->visits) {
+        for (const ImportedVisit &visit : data->visits)
             visits.push_back({visit.url, visit.title, history_time_text(visit.last_visit), std::max(visit.visits, 1)});
-        }
         EnhancedHistoryManager history(history_path);
         const int total = int(visits.size());
         const auto added = history.merge_visits(visits, [this, total](int done) {

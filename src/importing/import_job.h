@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class QThread;
@@ -45,7 +44,8 @@ public:
 
     void start();
     void cancel();
-    const ImportOutcome &outcome() const { return *result; }
+    // Complete once `finished` has come.
+    const ImportOutcome &outcome() const { return result; }
 
 signals:
     // How many history addresses are merged so far, of how many.
@@ -58,6 +58,6 @@ private:
     const Read read;
     const QString history_path;
     std::atomic_bool canceled{false};
-    std::shared_ptr<ImportOutcome> result = std::make_shared<ImportOutcome>();
+    ImportOutcome result;  // written by the thread alone until it ends
     QThread *thread = nullptr;
 };
