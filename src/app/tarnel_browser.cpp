@@ -10,6 +10,7 @@
 #include "browsing/page_leaving.h"
 #include "browsing/session_keeper.h"
 #include "browsing/tab_manager.h"
+#include "browsing/tab_sleep.h"
 #include "browsing/tab_strip.h"
 #include "downloads/download_manager.h"
 #include "page_requests/desktop_notifications.h"
@@ -41,6 +42,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 
 TarnelBrowser::TarnelBrowser(bool private_flag, const WindowState *restored)
     : QMainWindow(nullptr)
@@ -149,6 +151,9 @@ void TarnelBrowser::setup_ui()
     connect(tab_widget, &QTabWidget::tabCloseRequested, this, &TarnelBrowser::close_tab);
     connect(tab_widget, &QTabWidget::currentChanged, this, &TarnelBrowser::tab_changed);
     tab_manager = new TabManager(tab_widget, &QDateTime::currentDateTime, this);
+    tab_sleep = new TabSleep(tab_widget, this);
+    connect(tab_sleep, &TabSleep::sleepChanged, strip,
+            [strip](QWebEngineView *view, bool asleep) { strip->show_asleep(strip->indexOf(view), asleep); });
     setup_password_bar();
     layout->addWidget(password_bar);
     setup_import_offer(layout);

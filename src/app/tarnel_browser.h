@@ -21,6 +21,7 @@ class PageLeaving;
 class PageRequests;
 class PasswordBar;
 class PopupBlocker;
+class TabSleep;
 class PerformanceMonitor;
 class PrivacyManager;
 class QAction;
@@ -202,6 +203,7 @@ public:
     StopButton *stop_button = nullptr;  // Reload's place while a page loads
     PageLeaving *page_leaving = nullptr;  // asks pages before they close
     PopupBlocker *popup_blocker = nullptr;  // windows pages open unasked
+    TabSleep *tab_sleep = nullptr;  // background tabs frozen and asleep
 
     QAction *back_btn = nullptr;
     QAction *forward_btn = nullptr;

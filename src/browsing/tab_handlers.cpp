@@ -8,6 +8,7 @@
 #include "browsing/page_leaving.h"
 #include "browsing/stop_button.h"
 #include "browsing/tab_manager.h"
+#include "browsing/tab_sleep.h"
 #include "page_requests/desktop_notifications.h"
 #include "page_requests/page_requests.h"
 #include "popups/popup_blocker.h"
@@ -88,6 +89,7 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title, bool
     });
     stop_button->watch(view);
     page_leaving->watch(view);
+    tab_sleep->watch(view);
     connect(view->page(), &QWebEnginePage::renderProcessTerminated, view,
             [view](QWebEnginePage::RenderProcessTerminationStatus status) { show_crash_page(view, status); });
     connect(view->page(), &QWebEnginePage::printRequested, this, [this, view] { print_view(view); });

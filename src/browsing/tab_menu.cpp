@@ -1,6 +1,7 @@
 #include "browsing/tab_menu.h"
 
 #include "app/tarnel_browser.h"
+#include "browsing/tab_sleep.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -59,5 +60,11 @@ QMenu *tab_menu(TarnelBrowser *window, int index)
     });
     menu->addSeparator();
     menu->addAction(QObject::tr("Reopen Closed Tab"), window, &TarnelBrowser::reopen_closed_tab);
+    menu->addSeparator();
+    QAction *sleep = menu->addAction(QObject::tr("Put Tab to Sleep"), window, [window, view] {
+        if (view)
+            window->tab_sleep->put_to_sleep(view);
+    });
+    sleep->setEnabled(view && tab != window->tab_widget->currentWidget() && !window->tab_sleep->is_asleep(view));
     return menu;
 }

@@ -1,6 +1,7 @@
 #include "browsing/tab_strip.h"
 
 #include "app/theme_icon.h"
+#include "browsing/sleepy_tab_bar.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -26,6 +27,7 @@ QToolButton *tab_button(QWidget *parent, const QString &icon, const QString &too
 TabStrip::TabStrip(QWidget *parent)
     : QTabWidget(parent)
 {
+    setTabBar(new SleepyTabBar(this));
     setTabsClosable(true);
     setMovable(true);
     tabBar()->installEventFilter(this);
@@ -70,6 +72,16 @@ void TabStrip::show_audio(int index, bool audible, bool muted)
     }
     button->setIcon(theme_icon(muted ? QStringLiteral("audio-volume-muted") : QStringLiteral("audio-volume-high")));
     button->setToolTip(muted ? tr("Unmute Tab") : tr("Mute Tab"));
+}
+
+void TabStrip::show_asleep(int index, bool asleep)
+{
+    static_cast<SleepyTabBar *>(tabBar())->set_asleep(index, asleep);
+}
+
+bool TabStrip::is_shown_asleep(int index) const
+{
+    return static_cast<SleepyTabBar *>(tabBar())->is_asleep(index);
 }
 
 void TabStrip::mouseDoubleClickEvent(QMouseEvent *event)

@@ -7,7 +7,8 @@
 // an icon that shows in every theme. Tabs can be dragged to another place;
 // a middle click closes a tab, a double click on the free part of the bar
 // asks for a new tab, and a tab's context menu is asked for with its index.
-// A tab whose page plays sound shows a speaker button that mutes it.
+// A tab whose page plays sound shows a speaker button that mutes it; a
+// sleeping tab is dimmed.
 class TabStrip : public QTabWidget
 {
     Q_OBJECT
@@ -17,6 +18,9 @@ public:
 
     // Shows the speaker of a tab whose page plays sound or is muted.
     void show_audio(int index, bool audible, bool muted);
+    // Dims a sleeping tab.
+    void show_asleep(int index, bool asleep);
+    bool is_shown_asleep(int index) const;
 
 signals:
     void newTabRequested();

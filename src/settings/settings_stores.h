@@ -45,5 +45,9 @@ inline const QString password_never_save = QStringLiteral("password_never_save")
 // The browser's own: the first start's offer to import from another browser
 // was taken or dismissed.
 inline const QString import_offer_dismissed = QStringLiteral("import_offer_dismissed");
+// The browser's own: minutes a background tab goes unseen before it is
+// frozen, and before it is put to sleep; 0 = never.
+inline const QString tab_freeze_minutes = QStringLiteral("tab_freeze_minutes");
+inline const QString tab_sleep_minutes = QStringLiteral("tab_sleep_minutes");
 
 }  // namespace keys

@@ -5,6 +5,7 @@
 #include "browsing/tab_manager.h"
 #include "support/modal_driver.h"
 #include "support/open_window.h"
+#include "support/tab_menus.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/web_waits.h"
@@ -21,32 +22,13 @@
 #include <QWebEnginePage>
 
 using testsupport::OpenWindow;
+using testsupport::choose;
+using testsupport::open_tab_menu;
 using testsupport::press;
 
 namespace {
 
 constexpr int web_timeout = 30000;
-
-// Right-clicks the tab as a person does and gives the menu that opens.
-QMenu *open_tab_menu(TarnelBrowser *window, int index)
-{
-    QTabBar *bar = window->tab_widget->tabBar();
-    const QPoint at = bar->tabRect(index).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
-    QApplication::sendEvent(bar, &event);
-    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
-}
-
-void choose(QMenu *menu, const QString &entry)
-{
-    for (QAction *action : menu->actions()) {
-        if (action->text() == entry) {
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-            return;
-        }
-    }
-    QFAIL(qPrintable("no entry " + entry));
-}
 
 QStringList tab_titles(TarnelBrowser *window)
 {
@@ -92,7 +74,8 @@ private slots:
         for (QAction *action : menu->actions())
             entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(entries, (QStringList{"New Tab", "Reload", "Duplicate", "Mute Tab", "-", "Close Tab",
-                                       "Close Other Tabs", "Close Tabs to the Right", "-", "Reopen Closed Tab"}));
+                                       "Close Other Tabs", "Close Tabs to the Right", "-", "Reopen Closed Tab",
+                                       "-", "Put Tab to Sleep"}));
         menu->close();
     }
 
@@ -113,7 +96,7 @@ private slots:
         QFETCH(QStringList, tabs_after);
         OpenWindow window;
         open_three(window);
-        choose(open_tab_menu(window.get(), 1), entry);
+        QVERIFY(choose(open_tab_menu(window.get(), 1), entry));
         QTRY_COMPARE_WITH_TIMEOUT(tab_titles(window.get()), tabs_after, web_timeout);
     }
 
@@ -122,20 +105,20 @@ private slots:
         OpenWindow window;
         open_three(window);
         const int before = server.request_count("/title/B");
-        choose(open_tab_menu(window.get(), 1), QStringLiteral("Reload"));
+        QVERIFY(choose(open_tab_menu(window.get(), 1), QStringLiteral("Reload")));
         QTRY_COMPARE_WITH_TIMEOUT(server.request_count("/title/B"), before + 1, web_timeout);
 
         auto *view = window->current_web_view();
         window->navigate_to_url(server.titled(QStringLiteral("B2")));
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("B2"), web_timeout);
-        choose(open_tab_menu(window.get(), 1), QStringLiteral("Duplicate"));
+        QVERIFY(choose(open_tab_menu(window.get(), 1), QStringLiteral("Duplicate")));
         QCOMPARE(window->tab_widget->currentIndex(), 2);
         auto *copy = window->current_web_view();
         QTRY_COMPARE_WITH_TIMEOUT(copy->title(), QStringLiteral("B2"), web_timeout);
         QCOMPARE(copy->history()->count(), 2);
 
-        choose(open_tab_menu(window.get(), 2), QStringLiteral("Close Tab"));
-        choose(open_tab_menu(window.get(), 0), QStringLiteral("Reopen Closed Tab"));
+        QVERIFY(choose(open_tab_menu(window.get(), 2), QStringLiteral("Close Tab")));
+        QVERIFY(choose(open_tab_menu(window.get(), 0), QStringLiteral("Reopen Closed Tab")));
         QTRY_COMPARE_WITH_TIMEOUT(tab_titles(window.get()), (QStringList{"A", "B2", "B2", "C"}), web_timeout);
     }
 
@@ -143,7 +126,7 @@ private slots:
     {
         OpenWindow window;
         open_three(window);
-        choose(open_tab_menu(window.get(), 1), QStringLiteral("Mute Tab"));
+        QVERIFY(choose(open_tab_menu(window.get(), 1), QStringLiteral("Mute Tab")));
         auto *view = qobject_cast<QWebEngineView *>(window->tab_widget->widget(1));
         QVERIFY(view->page()->isAudioMuted());
         window->navigate_to_url(server.titled(QStringLiteral("Elsewhere")));

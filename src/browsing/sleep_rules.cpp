@@ -1,0 +1,77 @@
+#include "browsing/sleep_rules.h"
+
+#include <QVariantMap>
+
+bool may_sleep(const TabFacts &facts)
+{
+    return !facts.current && !facts.audible && !facts.loading && !facts.developer_tools && !facts.typed
+        && !facts.capturing && !facts.opener;
+}
+
+bool read_page_answer(const QVariant &answer, TabFacts &facts)
+{
+    const QVariantMap map = answer.toMap();
+    const QStringList keys{QStringLiteral("typed"), QStringLiteral("capturing"), QStringLiteral("opener")};
+    for (const QString &key : keys) {
+        if (map.value(key).userType() != QMetaType::Bool)
+            return false;
+    }
+    facts.typed = map.value(keys[0]).toBool();
+    facts.capturing = map.value(keys[1]).toBool();
+    facts.opener = map.value(keys[2]).toBool();
+    return true;
+}
+
+QString page_question_script()
+{
+    return QStringLiteral(R"js((() => {
+  const unsent = field => {
+    if (field.tagName === 'TEXTAREA')
+      return field.value !== field.defaultValue;
+    const kind = (field.type || '').toLowerCase();
+    if (['hidden', 'submit', 'button', 'reset', 'image', 'file', 'checkbox', 'radio', 'range', 'color'].includes(kind))
+      return false;
+    return field.value !== field.defaultValue;
+  };
+  return {
+    typed: Array.from(document.querySelectorAll('input, textarea')).some(unsent),
+    capturing: (window.__tarnelLiveCaptures || 0) > 0,
+    opener: window.opener !== null && window.opener !== undefined
+  };
+})())js");
+}
+
+QString capture_count_script()
+{
+    return QStringLiteral(R"js((() => {
+  const devices = navigator.mediaDevices;
+  if (!devices)
+    return;
+  window.__tarnelLiveCaptures = 0;
+  const counted = stream => {
+    for (const track of stream.getTracks()) {
+      window.__tarnelLiveCaptures++;
+      let ended = false;
+      const end = () => { if (!ended) { ended = true; window.__tarnelLiveCaptures--; } };
+      track.addEventListener('ended', end);
+      const stop = track.stop.bind(track);
+      track.stop = () => { end(); stop(); };
+    }
+    return stream;
+  };
+  for (const name of ['getUserMedia', 'getDisplayMedia']) {
+    const original = devices[name];
+    if (original)
+      devices[name] = function () { return original.apply(this, arguments).then(counted); };
+  }
+})();)js");
+}
+
+SleepStep sleep_step(std::chrono::milliseconds unseen, bool frozen, const SleepTimes &times)
+{
+    if (times.discard.count() > 0 && unseen >= times.discard)
+        return SleepStep::discard;
+    if (!frozen && times.freeze.count() > 0 && unseen >= times.freeze)
+        return SleepStep::freeze;
+    return SleepStep::none;
+}

@@ -1,0 +1,132 @@
+#include "browsing/tab_sleep.h"
+
+#include "browsing/page_script.h"
+#include "settings/settings_stores.h"
+
+#include <QLoggingCategory>
+#include <QTabWidget>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+Q_LOGGING_CATEGORY(lcTabSleep, "tarnel.browsing.sleep")
+
+namespace {
+
+constexpr int sweep_interval_ms = 30000;
+
+}  // namespace
+
+SleepTimes stored_sleep_times()
+{
+    const auto settings = stores::open(stores::settings);
+    const SleepTimes defaults;
+    return {std::chrono::minutes(settings->value(keys::tab_freeze_minutes, int(defaults.freeze.count())).toInt()),
+            std::chrono::minutes(settings->value(keys::tab_sleep_minutes, int(defaults.discard.count())).toInt())};
+}
+
+TabSleep::TabSleep(QTabWidget *tabs, QObject *parent)
+    : QObject(parent)
+    , tabs(tabs)
+{
+    connect(tabs, &QTabWidget::currentChanged, this, &TabSleep::shown);
+    connect(&sweeper, &QTimer::timeout, this, &TabSleep::sweep);
+    sweeper.start(sweep_interval_ms);
+}
+
+void TabSleep::set_clock(Clock chosen)
+{
+    clock = std::move(chosen);
+    for (auto &seen : last_shown)
+        seen = clock();
+}
+
+void TabSleep::watch(QWebEngineView *view)
+{
+    last_shown.insert(view, clock());
+    add_main_world_script(view->page(), QStringLiteral("tarnel-capture-count"), capture_count_script());
+    connect(view, &QWebEngineView::loadStarted, this, [this, view] { loading.insert(view, true); });
+    connect(view, &QWebEngineView::loadFinished, this, [this, view] { loading.remove(view); });
+    connect(view->page(), &QWebEnginePage::lifecycleStateChanged, this,
+            [this, view](QWebEnginePage::LifecycleState state) {
+                if (state == QWebEnginePage::LifecycleState::Active)
+                    emit sleepChanged(view, false);
+                else if (state == QWebEnginePage::LifecycleState::Discarded)
+                    emit sleepChanged(view, true);
+            });
+    connect(view, &QObject::destroyed, this, [this, view] {
+        last_shown.remove(view);
+        loading.remove(view);
+    });
+}
+
+void TabSleep::shown(int index)
+{
+    // The engine wakes a page that becomes visible by itself; the time
+    // starts anew.
+    if (auto *view = qobject_cast<QWebEngineView *>(tabs->widget(index)))
+        last_shown.insert(view, clock());
+}
+
+bool TabSleep::is_asleep(QWebEngineView *view) const
+{
+    return view->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+}
+
+TabFacts TabSleep::own_facts(QWebEngineView *view) const
+{
+    TabFacts facts;
+    facts.current = tabs->currentWidget() == view;
+    facts.audible = view->page()->recentlyAudible();
+    facts.loading = loading.contains(view);
+    facts.developer_tools = view->page()->devToolsPage() != nullptr;
+    return facts;
+}
+
+void TabSleep::sweep()
+{
+    const auto now = clock();
+    const SleepTimes times = stored_sleep_times();
+    for (auto seen = last_shown.cbegin(); seen != last_shown.cend(); ++seen) {
+        QWebEngineView *view = seen.key();
+        const auto state = view->page()->lifecycleState();
+        // A tab restored but never shown has nothing loaded to release.
+        if (state == QWebEnginePage::LifecycleState::Discarded || view->url().isEmpty())
+            continue;
+        const auto unseen = std::chrono::duration_cast<std::chrono::milliseconds>(now - seen.value());
+        const SleepStep step = sleep_step(unseen, state == QWebEnginePage::LifecycleState::Frozen, times);
+        if (step != SleepStep::none)
+            try_step(view, step);
+    }
+}
+
+void TabSleep::put_to_sleep(QWebEngineView *view)
+{
+    try_step(view, SleepStep::discard);
+}
+
+void TabSleep::try_step(QWebEngineView *view, SleepStep step)
+{
+    if (is_asleep(view) || !may_sleep(own_facts(view)))
+        return;
+    // A frozen page runs nothing, its answers included: what it knew was
+    // asked before it was frozen, and it has run nothing since.
+    if (view->page()->lifecycleState() == QWebEnginePage::LifecycleState::Frozen) {
+        view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+        return;
+    }
+    QPointer<QWebEngineView> asked(view);
+    view->page()->runJavaScript(page_question_script(), QWebEngineScript::MainWorld, [this, asked, step](const QVariant &answer) {
+        if (!asked)
+            return;
+        TabFacts facts = own_facts(asked);
+        if (!read_page_answer(answer, facts)) {
+            qCDebug(lcTabSleep) << "tab stays awake: its page did not answer" << asked->url();
+            return;
+        }
+        if (!may_sleep(facts))
+            return;
+        asked->page()->setLifecycleState(step == SleepStep::freeze ? QWebEnginePage::LifecycleState::Frozen
+                                                                   : QWebEnginePage::LifecycleState::Discarded);
+    });
+}
