@@ -1,6 +1,7 @@
 #include "preferences/preferences_dialog.h"
 
 #include "app/screen_fit.h"
+#include "browsing/tab_sleep.h"
 #include "page_requests/site_permissions.h"
 #include "page_requests/site_permissions_dialog.h"
 #include "preferences/filter_lists_view.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -55,6 +57,15 @@ QComboBox *fixed_choices(const QStringList &items)
     return box;
 }
 
+QSpinBox *minutes_box()
+{
+    auto *box = new QSpinBox;
+    box->setRange(0, 24 * 60);
+    box->setSuffix(QObject::tr(" min"));
+    box->setSpecialValueText(QObject::tr("Never"));
+    return box;
+}
+
 }  // namespace
 
 PreferencesDialog::PreferencesDialog(QWidget *parent)
@@ -72,6 +83,9 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     , cookies_policy_box(fixed_choices({"Allow all cookies", "Block third-party cookies", "Block all cookies"}))
     , theme_box(fixed_choices({"Dark", "Light", "Blue"}))
     , on_start_box(fixed_choices({"Open the home page", "Restore the last session"}))
+    , freeze_minutes_box(minutes_box())
+    , sleep_minutes_box(minutes_box())
+    , sleep_under_pressure_box(new QCheckBox(tr("Put tabs to sleep when memory runs low")))
     , filter_lists_view(new FilterListsView)
     , site_permissions_button(new QPushButton(tr("Site Permissions\u2026")))
     , save_button(new QPushButton(QStringLiteral("Save")))
@@ -115,6 +129,9 @@ QWidget *PreferencesDialog::general_tab()
               {new QLabel(QStringLiteral("Default Search Engine:")), search_engine_box,
                new QLabel(QStringLiteral("Custom Search URL:")), custom_search_field}),
         group(QStringLiteral("Startup"), {new QLabel(QStringLiteral("On start:")), on_start_box}),
+        group(tr("Tabs"), {new QLabel(tr("Freeze a tab not shown for:")), freeze_minutes_box,
+                           new QLabel(tr("Put a tab to sleep when not shown for:")), sleep_minutes_box,
+                           sleep_under_pressure_box}),
     });
 }
 
@@ -164,6 +181,10 @@ void PreferencesDialog::load_from_stores()
     choose(cookies_policy_box, settings->value(keys::cookies_policy, QStringLiteral("Allow all cookies")).toString(),
            Qt::CaseSensitive);
     on_start_box->setCurrentIndex(settings->value(keys::restore_session, true).toBool() ? 1 : 0);
+    const SleepTimes times = stored_sleep_times();
+    freeze_minutes_box->setValue(int(times.freeze.count()));
+    sleep_minutes_box->setValue(int(times.discard.count()));
+    sleep_under_pressure_box->setChecked(settings->value(keys::tab_sleep_under_pressure, true).toBool());
     choose(theme_box,
            stores::open(stores::themes)->value(keys::current_theme, QStringLiteral("Dark")).toString(),
            Qt::CaseInsensitive);
@@ -182,5 +203,8 @@ void PreferencesDialog::save_to_stores() const
     settings->setValue(keys::safe_browsing, safe_browsing_box->isChecked());
     settings->setValue(keys::cookies_policy, cookies_policy_box->currentText());
     settings->setValue(keys::restore_session, on_start_box->currentIndex() == 1);
+    settings->setValue(keys::tab_freeze_minutes, freeze_minutes_box->value());
+    settings->setValue(keys::tab_sleep_minutes, sleep_minutes_box->value());
+    settings->setValue(keys::tab_sleep_under_pressure, sleep_under_pressure_box->isChecked());
     stores::open(stores::themes)->setValue(keys::current_theme, theme_box->currentText().toLower());
 }

@@ -8,6 +8,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 
 // "Browser Settings": starts from the stored values and writes every one of
@@ -36,6 +37,10 @@ public:
     QComboBox *const theme_box;
     // The browser's own: "Open the home page" or "Restore the last session".
     QComboBox *const on_start_box;
+    // Tabs: minutes unseen before a tab is frozen or put to sleep (0 = never).
+    QSpinBox *const freeze_minutes_box;
+    QSpinBox *const sleep_minutes_box;
+    QCheckBox *const sleep_under_pressure_box;
     // The browser's own: the filter lists in use.
     FilterListsView *const filter_lists_view;
     // The browser's own: what sites were allowed or refused, to be removed.

@@ -49,5 +49,9 @@ inline const QString import_offer_dismissed = QStringLiteral("import_offer_dismi
 // frozen, and before it is put to sleep; 0 = never.
 inline const QString tab_freeze_minutes = QStringLiteral("tab_freeze_minutes");
 inline const QString tab_sleep_minutes = QStringLiteral("tab_sleep_minutes");
+// The browser's own: whether tabs are put to sleep when the machine's
+// available memory falls below `tab_sleep_below_mb` (default: a tenth of it).
+inline const QString tab_sleep_under_pressure = QStringLiteral("tab_sleep_under_pressure");
+inline const QString tab_sleep_below_mb = QStringLiteral("tab_sleep_below_mb");
 
 }  // namespace keys

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -25,7 +26,8 @@ namespace {
 
 const QStringList setting_keys{keys::download_path, keys::download_ask,   keys::download_notifications,
                                keys::home_page,     keys::search_engine,  keys::custom_search,
-                               keys::adblock,       keys::safe_browsing,  keys::cookies_policy};
+                               keys::adblock,       keys::safe_browsing,  keys::cookies_policy,
+                               keys::tab_freeze_minutes, keys::tab_sleep_minutes, keys::tab_sleep_under_pressure};
 
 // Runs the preferences dialog of `window`, letting `act` look and change
 // things, then pressing the button that `act` returns.
@@ -63,7 +65,8 @@ private slots:
         OpenWindow window;
         QStringList tabs, general_groups;
         QString location, engine, cookies, theme, home;
-        bool ask = true, notify = false, adblock = false, safe = false;
+        bool ask = true, notify = false, adblock = false, safe = false, pressure = false;
+        QStringList tab_times;
         run_preferences(window.get(), [&](PreferencesDialog *d) {
             for (int i = 0; i < d->tabs->count(); ++i)
                 tabs << d->tabs->tabText(i);
@@ -78,10 +81,14 @@ private slots:
             notify = d->download_notifications_box->isChecked();
             adblock = d->adblock_box->isChecked();
             safe = d->safe_browsing_box->isChecked();
+            tab_times << d->freeze_minutes_box->text() << d->sleep_minutes_box->text();
+            pressure = d->sleep_under_pressure_box->isChecked();
             return d->save_button;
         });
         QCOMPARE(tabs, (QStringList{"General", "Privacy", "Appearance"}));
-        QCOMPARE(general_groups, (QStringList{"Downloads", "Home Page", "Search Engine", "Startup"}));
+        QCOMPARE(general_groups, (QStringList{"Downloads", "Home Page", "Search Engine", "Startup", "Tabs"}));
+        QCOMPARE(tab_times, (QStringList{"5 min", "30 min"}));
+        QVERIFY(pressure);
         QCOMPARE(location, download_folder());
         QCOMPARE(home, default_home_page());
         QCOMPARE(engine, QStringLiteral("Google"));
