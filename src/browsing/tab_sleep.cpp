@@ -1,5 +1,6 @@
 #include "browsing/tab_sleep.h"
 
+#include "browsing/memory_pressure.h"
 #include "browsing/page_script.h"
 #include "settings/settings_stores.h"
 
@@ -32,6 +33,7 @@ TabSleep::TabSleep(QTabWidget *tabs, QObject *parent)
     connect(tabs, &QTabWidget::currentChanged, this, &TabSleep::shown);
     connect(&sweeper, &QTimer::timeout, this, &TabSleep::sweep);
     sweeper.start(sweep_interval_ms);
+    MemoryPressure::instance().add(this);
 }
 
 void TabSleep::set_clock(Clock chosen)
@@ -100,33 +102,53 @@ void TabSleep::sweep()
     }
 }
 
-void TabSleep::put_to_sleep(QWebEngineView *view)
+void TabSleep::put_to_sleep(QWebEngineView *view, std::function<void(bool slept)> done)
 {
-    try_step(view, SleepStep::discard);
+    try_step(view, SleepStep::discard, std::move(done));
 }
 
-void TabSleep::try_step(QWebEngineView *view, SleepStep step)
+std::vector<std::pair<QWebEngineView *, std::chrono::steady_clock::time_point>> TabSleep::awake_tabs() const
 {
-    if (is_asleep(view) || !may_sleep(own_facts(view)))
+    std::vector<std::pair<QWebEngineView *, std::chrono::steady_clock::time_point>> awake;
+    for (auto seen = last_shown.cbegin(); seen != last_shown.cend(); ++seen) {
+        if (!is_asleep(seen.key()) && !seen.key()->url().isEmpty())
+            awake.emplace_back(seen.key(), seen.value());
+    }
+    return awake;
+}
+
+void TabSleep::try_step(QWebEngineView *view, SleepStep step, std::function<void(bool taken)> done)
+{
+    const auto take = [step, done](QWebEngineView *sleeping, bool allowed) {
+        if (allowed)
+            sleeping->page()->setLifecycleState(step == SleepStep::freeze ? QWebEnginePage::LifecycleState::Frozen
+                                                                          : QWebEnginePage::LifecycleState::Discarded);
+        if (done)
+            done(allowed);
+    };
+    if (is_asleep(view) || !may_sleep(own_facts(view))) {
+        take(view, false);
         return;
+    }
     // A frozen page runs nothing, its answers included: what it knew was
     // asked before it was frozen, and it has run nothing since.
     if (view->page()->lifecycleState() == QWebEnginePage::LifecycleState::Frozen) {
-        view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+        take(view, true);
         return;
     }
     QPointer<QWebEngineView> asked(view);
-    view->page()->runJavaScript(page_question_script(), QWebEngineScript::MainWorld, [this, asked, step](const QVariant &answer) {
-        if (!asked)
-            return;
-        TabFacts facts = own_facts(asked);
-        if (!read_page_answer(answer, facts)) {
-            qCDebug(lcTabSleep) << "tab stays awake: its page did not answer" << asked->url();
+    view->page()->runJavaScript(page_question_script(), QWebEngineScript::MainWorld,
+                                [this, asked, take, done](const QVariant &answer) {
+        if (!asked) {
+            if (done)
+                done(false);
             return;
         }
-        if (!may_sleep(facts))
-            return;
-        asked->page()->setLifecycleState(step == SleepStep::freeze ? QWebEnginePage::LifecycleState::Frozen
-                                                                   : QWebEnginePage::LifecycleState::Discarded);
+        TabFacts facts = own_facts(asked);
+        if (!read_page_answer(answer, facts))
+            qCDebug(lcTabSleep) << "tab stays awake: its page did not answer" << asked->url();
+        else if (may_sleep(facts))
+            return take(asked, true);
+        take(asked, false);
     });
 }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 class QTabWidget;
 class QWebEngineView;
@@ -33,9 +34,13 @@ public:
     void set_clock(Clock clock);
     // Freezes and discards what is due; every 30 seconds.
     void sweep();
-    // The tab menu's "Put Tab to Sleep": discarded now, if the rules allow.
-    void put_to_sleep(QWebEngineView *view);
+    // The tab menu's "Put Tab to Sleep": discarded now, if the rules allow;
+    // `done` hears whether it went to sleep.
+    void put_to_sleep(QWebEngineView *view, std::function<void(bool slept)> done = {});
     bool is_asleep(QWebEngineView *view) const;
+    bool knows(QWebEngineView *view) const { return last_shown.contains(view); }
+    // The tabs with a page that is not asleep, with when each was last shown.
+    std::vector<std::pair<QWebEngineView *, std::chrono::steady_clock::time_point>> awake_tabs() const;
 
 signals:
     // A tab was discarded, or came back.
@@ -44,7 +49,7 @@ signals:
 private:
     void shown(int index);
     // Asks the page, then takes the step if everything allows it.
-    void try_step(QWebEngineView *view, SleepStep step);
+    void try_step(QWebEngineView *view, SleepStep step, std::function<void(bool taken)> done = {});
     TabFacts own_facts(QWebEngineView *view) const;
 
     QTabWidget *const tabs;

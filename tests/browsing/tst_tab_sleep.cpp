@@ -1,4 +1,6 @@
 #include "app/tarnel_browser.h"
+#include "browsing/advanced_web_view.h"
+#include "browsing/memory_pressure.h"
 #include "browsing/sleep_rules.h"
 #include "browsing/tab_sleep.h"
 #include "browsing/tab_strip.h"
@@ -165,6 +167,47 @@ private slots:
         QTRY_VERIFY(static_cast<TabStrip *>((*window)->tab_widget)->is_shown_asleep(0));
     }
 
+    void low_memory_sends_the_least_recently_shown_to_sleep_first()
+    {
+        OpenWindow window;
+        window->tab_sleep->set_clock([this] { return now; });
+        QList<QWebEngineView *> tabs{window->current_web_view()};
+        for (const char *title : {"B", "C", "Front"}) {
+            now += 1min;
+            tabs << window->add_new_tab(server.titled(title));
+            QTRY_COMPARE_WITH_TIMEOUT(tabs.last()->title(), QString::fromLatin1(title), web_timeout);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(tabs[0]->title(), QStringLiteral("Home"), web_timeout);
+        MemoryFigures memory{8000, 500};  // a tenth would be 800
+        MemoryPressure::instance().set_reading([&memory] { return memory; });
+        const auto asleep = [&tabs] {
+            QList<bool> states;
+            for (QWebEngineView *tab : tabs)
+                states << (tab->page()->lifecycleState() == LifecycleState::Discarded);
+            return states;
+        };
+        MemoryPressure::instance().check();
+        QTRY_COMPARE(asleep(), (QList<bool>{true, false, false, false}));
+        MemoryPressure::instance().check();
+        QTRY_COMPARE(asleep(), (QList<bool>{true, true, false, false}));
+        memory.available_mb = 900;
+        MemoryPressure::instance().check();
+        memory.available_mb = 100;
+        // Off in the preferences: nothing more goes.
+        stores::open(stores::settings)->setValue(keys::tab_sleep_under_pressure, false);
+        MemoryPressure::instance().check();
+        stores::open(stores::settings)->setValue(keys::tab_sleep_under_pressure, true);
+        run_javascript(tabs[2]->page(), "0");
+        QCOMPARE(asleep(), (QList<bool>{true, true, false, false}));
+        // The tab in view never goes.
+        MemoryPressure::instance().check();
+        QTRY_COMPARE(asleep(), (QList<bool>{true, true, true, false}));
+        MemoryPressure::instance().check();
+        run_javascript(tabs[3]->page(), "0");
+        QCOMPARE(asleep(), (QList<bool>{true, true, true, false}));
+        MemoryPressure::instance().set_reading([] { return std::nullopt; });
+    }
+
     void the_rules_data()
     {
         QTest::addColumn<int>("which");
@@ -191,6 +234,9 @@ private slots:
         TabFacts asked;
         QVERIFY(!read_page_answer(QVariant(), asked));
         QVERIFY(!read_page_answer(QVariantMap{{"typed", "no"}, {"capturing", false}, {"opener", false}}, asked));
+        const auto memory = memory_from_meminfo("MemTotal:       16318480 kB\nMemFree:  1 kB\nMemAvailable:    8159240 kB\n");
+        QVERIFY(memory && memory->total_mb == 15936 && memory->available_mb == 7968);
+        QVERIFY(!memory_from_meminfo("MemTotal: 1 kB\n"));
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/application_identity.h"
+#include "browsing/memory_pressure.h"
 #include "support/temporary_home.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ inline void set_engine_switches()
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                    \
         QApplication app(argc, argv);                                                  \
         set_application_identity();                                                    \
+        /* Tabs go to sleep on low memory only where a test says memory is low. */     \
+        MemoryPressure::instance().set_reading([] { return std::nullopt; });           \
         TestObject test;                                                               \
         const int result = QTest::qExec(&test, argc, argv);                            \
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);           \
