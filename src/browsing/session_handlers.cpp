@@ -7,6 +7,7 @@
 #include "browsing/error_page.h"
 #include "browsing/session_keeper.h"
 #include "browsing/tab_history.h"
+#include "browsing/tab_sleep.h"
 #include "protection/enhanced_url_interceptor.h"
 #include "tools/reading_mode_web_view.h"
 
@@ -88,6 +89,7 @@ void TarnelBrowser::restore_tabs(const WindowState &state)
         auto *view = new AdvancedWebView(profile);
         unloaded_tabs.insert(view, tab);
         insert_tab(view, tab.title);
+        tab_sleep->starts_asleep(view);
     }
     restoring_tabs = false;
     tab_widget->setCurrentIndex(qBound(0, state.current, tab_widget->count() - 1));

@@ -47,7 +47,11 @@ void TabSleep::watch(QWebEngineView *view)
 {
     last_shown.insert(view, clock());
     add_main_world_script(view->page(), QStringLiteral("tarnel-capture-count"), capture_count_script());
-    connect(view, &QWebEngineView::loadStarted, this, [this, view] { loading.insert(view, true); });
+    connect(view, &QWebEngineView::loadStarted, this, [this, view] {
+        loading.insert(view, true);
+        if (unloaded.remove(view))
+            emit sleepChanged(view, false);
+    });
     connect(view, &QWebEngineView::loadFinished, this, [this, view] { loading.remove(view); });
     connect(view->page(), &QWebEnginePage::lifecycleStateChanged, this,
             [this, view](QWebEnginePage::LifecycleState state) {
@@ -59,7 +63,14 @@ void TabSleep::watch(QWebEngineView *view)
     connect(view, &QObject::destroyed, this, [this, view] {
         last_shown.remove(view);
         loading.remove(view);
+        unloaded.remove(view);
     });
+}
+
+void TabSleep::starts_asleep(QWebEngineView *view)
+{
+    unloaded.insert(view);
+    emit sleepChanged(view, true);
 }
 
 void TabSleep::shown(int index)

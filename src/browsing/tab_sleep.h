@@ -3,6 +3,7 @@
 #include "browsing/sleep_rules.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -30,6 +31,9 @@ public:
     explicit TabSleep(QTabWidget *tabs, QObject *parent = nullptr);
 
     void watch(QWebEngineView *view);
+    // A tab restored from the session waits unloaded until it is shown: it is
+    // shown asleep until its page starts loading.
+    void starts_asleep(QWebEngineView *view);
     // Tests move time on by a clock of their own.
     void set_clock(Clock clock);
     // Freezes and discards what is due; every 30 seconds.
@@ -57,6 +61,7 @@ private:
     QTimer sweeper;
     QHash<QWebEngineView *, std::chrono::steady_clock::time_point> last_shown;
     QHash<QWebEngineView *, bool> loading;
+    QSet<QWebEngineView *> unloaded;
 };
 
 // The times chosen in the preferences (`tab_freeze_minutes`,

@@ -1,6 +1,7 @@
 #include "app/tarnel_browser.h"
 #include "browsing/advanced_web_view.h"
 #include "browsing/memory_pressure.h"
+#include "browsing/session_store.h"
 #include "browsing/sleep_rules.h"
 #include "browsing/tab_sleep.h"
 #include "browsing/tab_strip.h"
@@ -50,7 +51,9 @@ class TabSleepTest : public QObject
         background->load(server.url(path));
         if (!loaded.wait_ok())
             qWarning() << "the background page did not load";
-        (*window)->add_new_tab(server.titled(QStringLiteral("Front")));
+        QWebEngineView *front = (*window)->add_new_tab(server.titled(QStringLiteral("Front")));
+        if (!QTest::qWaitFor([front] { return front->title() == QLatin1String("Front"); }, web_timeout))
+            qWarning() << "the front page did not load";
         return window;
     }
 
@@ -206,6 +209,36 @@ private slots:
         run_javascript(tabs[3]->page(), "0");
         QCOMPARE(asleep(), (QList<bool>{true, true, true, false}));
         MemoryPressure::instance().set_reading([] { return std::nullopt; });
+    }
+
+    void sleeping_tabs_stay_in_the_session_and_restored_ones_start_asleep()
+    {
+        WindowState saved;
+        {
+            const auto window = window_with_background_tab(QStringLiteral("/title/Sleeper"));
+            QWebEngineView *tab = view_at(window->get(), 0);
+            (*window)->tab_sleep->put_to_sleep(tab);
+            QTRY_COMPARE(tab->page()->lifecycleState(), LifecycleState::Discarded);
+            saved = (*window)->session_state();
+        }
+        QCOMPARE(int(saved.tabs.size()), 2);
+        QCOMPARE(saved.tabs[0].url, server.titled("Sleeper"));
+        QCOMPARE(saved.tabs[0].title, QStringLiteral("Sleeper"));
+        QVERIFY(!saved.tabs[0].history.isEmpty());
+
+        const int loads = server.request_count("/title/Sleeper");
+        auto *restored = new TarnelBrowser(false, &saved);
+        restored->show();
+        QTRY_COMPARE_WITH_TIMEOUT(restored->current_web_view()->title(), QStringLiteral("Front"), web_timeout);
+        auto *strip = static_cast<TabStrip *>(restored->tab_widget);
+        QVERIFY(strip->is_shown_asleep(0));
+        QVERIFY(!strip->is_shown_asleep(1));
+        QCOMPARE(server.request_count("/title/Sleeper"), loads);
+        QTest::mouseClick(restored->tab_widget->tabBar(), Qt::LeftButton, {},
+                          restored->tab_widget->tabBar()->tabRect(0).center());
+        QTRY_COMPARE_WITH_TIMEOUT(view_at(restored, 0)->title(), QStringLiteral("Sleeper"), web_timeout);
+        QVERIFY(!strip->is_shown_asleep(0));
+        restored->close();
     }
 
     void the_rules_data()
