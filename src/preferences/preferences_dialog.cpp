@@ -92,7 +92,6 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     , cancel_button(new QPushButton(QStringLiteral("Cancel")))
 {
     setWindowTitle(QStringLiteral("Browser Settings"));
-    place_over_parent(this, QSize(600, 500));
     custom_search_field->setPlaceholderText(QStringLiteral("https://search.example.com/search?q={}"));
 
     auto *layout = new QVBoxLayout(this);
@@ -114,6 +113,9 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
 
     load_from_stores();
+    // Placed once its layout knows how much it needs: the groups have
+    // outgrown 600 by 500.
+    place_over_parent(this, QSize(600, 500).expandedTo(sizeHint()));
 }
 
 QWidget *PreferencesDialog::general_tab()
@@ -122,6 +124,13 @@ QWidget *PreferencesDialog::general_tab()
     location_row->addWidget(new QLabel(QStringLiteral("Download location:")));
     location_row->addWidget(download_path_field);
     location_row->addWidget(browse_button);
+    // One row, so that the page still fits a small screen.
+    auto *tab_times_row = new QHBoxLayout;
+    tab_times_row->addWidget(new QLabel(tr("Unseen tabs freeze after:")));
+    tab_times_row->addWidget(freeze_minutes_box);
+    tab_times_row->addWidget(new QLabel(tr("and sleep after:")));
+    tab_times_row->addWidget(sleep_minutes_box);
+    tab_times_row->addStretch();
     return page({
         group(QStringLiteral("Downloads"), {location_row, download_ask_box, download_notifications_box}),
         group(QStringLiteral("Home Page"), {new QLabel(QStringLiteral("Home Page URL:")), home_page_field}),
@@ -129,9 +138,7 @@ QWidget *PreferencesDialog::general_tab()
               {new QLabel(QStringLiteral("Default Search Engine:")), search_engine_box,
                new QLabel(QStringLiteral("Custom Search URL:")), custom_search_field}),
         group(QStringLiteral("Startup"), {new QLabel(QStringLiteral("On start:")), on_start_box}),
-        group(tr("Tabs"), {new QLabel(tr("Freeze a tab not shown for:")), freeze_minutes_box,
-                           new QLabel(tr("Put a tab to sleep when not shown for:")), sleep_minutes_box,
-                           sleep_under_pressure_box}),
+        group(tr("Tabs"), {tab_times_row, sleep_under_pressure_box}),
     });
 }
 
