@@ -48,7 +48,7 @@ void TabSleep::watch(QWebEngineView *view)
     last_shown.insert(view, clock());
     add_main_world_script(view->page(), QStringLiteral("tarnel-capture-count"), capture_count_script());
     connect(view, &QWebEngineView::loadStarted, this, [this, view] {
-        loading.insert(view, true);
+        loading.insert(view);
         if (unloaded.remove(view))
             emit sleepChanged(view, false);
     });
@@ -100,14 +100,10 @@ void TabSleep::sweep()
 {
     const auto now = clock();
     const SleepTimes times = stored_sleep_times();
-    for (auto seen = last_shown.cbegin(); seen != last_shown.cend(); ++seen) {
-        QWebEngineView *view = seen.key();
-        const auto state = view->page()->lifecycleState();
-        // A tab restored but never shown has nothing loaded to release.
-        if (state == QWebEnginePage::LifecycleState::Discarded || view->url().isEmpty())
-            continue;
-        const auto unseen = std::chrono::duration_cast<std::chrono::milliseconds>(now - seen.value());
-        const SleepStep step = sleep_step(unseen, state == QWebEnginePage::LifecycleState::Frozen, times);
+    for (const auto &[view, shown] : awake_tabs()) {
+        const bool frozen = view->page()->lifecycleState() == QWebEnginePage::LifecycleState::Frozen;
+        const auto unseen = std::chrono::duration_cast<std::chrono::milliseconds>(now - shown);
+        const SleepStep step = sleep_step(unseen, frozen, times);
         if (step != SleepStep::none)
             try_step(view, step);
     }
@@ -122,6 +118,7 @@ std::vector<std::pair<QWebEngineView *, std::chrono::steady_clock::time_point>> 
 {
     std::vector<std::pair<QWebEngineView *, std::chrono::steady_clock::time_point>> awake;
     for (auto seen = last_shown.cbegin(); seen != last_shown.cend(); ++seen) {
+        // A tab restored but never shown has nothing loaded to release.
         if (!is_asleep(seen.key()) && !seen.key()->url().isEmpty())
             awake.emplace_back(seen.key(), seen.value());
     }

@@ -60,7 +60,7 @@ private:
     Clock clock = &std::chrono::steady_clock::now;
     QTimer sweeper;
     QHash<QWebEngineView *, std::chrono::steady_clock::time_point> last_shown;
-    QHash<QWebEngineView *, bool> loading;
+    QSet<QWebEngineView *> loading;
     QSet<QWebEngineView *> unloaded;
 };
 
