@@ -127,6 +127,8 @@ public:
     void ask_ai_question(const QString &question, const QString &context, QTextEdit *answer_box);
     void update_cpu_usage(double usage);
     void update_memory_usage(double usage);
+    // Every tab of every window with what its renderer costs.
+    void show_tab_memory();
     void toggle_vpn();
 
     // Page and window commands

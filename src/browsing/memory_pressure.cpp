@@ -115,7 +115,7 @@ void MemoryPressure::put_oldest_to_sleep(std::vector<QPointer<QWebEngineView>> c
         return put_oldest_to_sleep(std::move(candidates), next + 1);
     busy = true;
     asking.start();
-    owner->put_to_sleep(view, [this, candidates = std::move(candidates), next](bool slept) {
+    owner->put_to_sleep(view, [this, candidates = std::move(candidates), next](bool slept, const QString &) {
         if (slept)
             busy = false;
         else

@@ -1,11 +1,29 @@
 #include "browsing/sleep_rules.h"
 
+#include <QObject>
 #include <QVariantMap>
 
 bool may_sleep(const TabFacts &facts)
 {
-    return !facts.current && !facts.audible && !facts.loading && !facts.developer_tools && !facts.typed
-        && !facts.capturing && !facts.opener;
+    return awake_reason(facts).isEmpty();
+}
+
+QString awake_reason(const TabFacts &facts)
+{
+    const std::pair<bool, const char *> reasons[] = {
+        {facts.current, QT_TR_NOOP("it is the tab in view")},
+        {facts.audible, QT_TR_NOOP("it is playing sound")},
+        {facts.loading, QT_TR_NOOP("it is loading")},
+        {facts.developer_tools, QT_TR_NOOP("its developer tools are open")},
+        {facts.typed, QT_TR_NOOP("it holds text you typed and have not sent")},
+        {facts.capturing, QT_TR_NOOP("it is using the camera, microphone or screen")},
+        {facts.opener, QT_TR_NOOP("the page that opened it can still reach it")},
+    };
+    for (const auto &[holds, reason] : reasons) {
+        if (holds)
+            return QObject::tr(reason);
+    }
+    return {};
 }
 
 bool read_page_answer(const QVariant &answer, TabFacts &facts)

@@ -19,6 +19,8 @@ struct TabFacts
 
 // Tabs that must stay awake whatever their age.
 bool may_sleep(const TabFacts &facts);
+// Why such a tab stays awake, in words for the user; empty when it may sleep.
+QString awake_reason(const TabFacts &facts);
 
 // The page's answer to `page_question_script()` read into `facts`; false
 // when the page gave no answer of that shape (it then stays awake).

@@ -5,6 +5,7 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -62,8 +63,13 @@ QMenu *tab_menu(TarnelBrowser *window, int index)
     menu->addAction(QObject::tr("Reopen Closed Tab"), window, &TarnelBrowser::reopen_closed_tab);
     menu->addSeparator();
     QAction *sleep = menu->addAction(QObject::tr("Put Tab to Sleep"), window, [window, view] {
-        if (view)
-            window->tab_sleep->put_to_sleep(view);
+        if (!view)
+            return;
+        QPointer<TarnelBrowser> told(window);
+        window->tab_sleep->put_to_sleep(view, [told](bool slept, const QString &why_awake) {
+            if (told && !slept)
+                told->statusBar()->showMessage(QObject::tr("The tab stays awake: %1.").arg(why_awake), 5000);
+        });
     });
     sleep->setEnabled(view && tab != window->tab_widget->currentWidget() && !window->tab_sleep->is_asleep(view));
     return menu;

@@ -109,7 +109,7 @@ void TabSleep::sweep()
     }
 }
 
-void TabSleep::put_to_sleep(QWebEngineView *view, std::function<void(bool slept)> done)
+void TabSleep::put_to_sleep(QWebEngineView *view, Outcome done)
 {
     try_step(view, SleepStep::discard, std::move(done));
 }
@@ -125,23 +125,27 @@ std::vector<std::pair<QWebEngineView *, std::chrono::steady_clock::time_point>> 
     return awake;
 }
 
-void TabSleep::try_step(QWebEngineView *view, SleepStep step, std::function<void(bool taken)> done)
+void TabSleep::try_step(QWebEngineView *view, SleepStep step, Outcome done)
 {
-    const auto take = [step, done](QWebEngineView *sleeping, bool allowed) {
-        if (allowed)
+    const auto take = [step, done](QWebEngineView *sleeping, const QString &why_awake) {
+        if (why_awake.isEmpty())
             sleeping->page()->setLifecycleState(step == SleepStep::freeze ? QWebEnginePage::LifecycleState::Frozen
                                                                           : QWebEnginePage::LifecycleState::Discarded);
         if (done)
-            done(allowed);
+            done(why_awake.isEmpty(), why_awake);
     };
-    if (is_asleep(view) || !may_sleep(own_facts(view))) {
-        take(view, false);
+    if (is_asleep(view)) {
+        take(view, tr("it is asleep already"));
+        return;
+    }
+    if (const QString reason = awake_reason(own_facts(view)); !reason.isEmpty()) {
+        take(view, reason);
         return;
     }
     // A frozen page runs nothing, its answers included: what it knew was
     // asked before it was frozen, and it has run nothing since.
     if (view->page()->lifecycleState() == QWebEnginePage::LifecycleState::Frozen) {
-        take(view, true);
+        take(view, {});
         return;
     }
     QPointer<QWebEngineView> asked(view);
@@ -149,14 +153,15 @@ void TabSleep::try_step(QWebEngineView *view, SleepStep step, std::function<void
                                 [this, asked, take, done](const QVariant &answer) {
         if (!asked) {
             if (done)
-                done(false);
+                done(false, tr("it was closed"));
             return;
         }
         TabFacts facts = own_facts(asked);
-        if (!read_page_answer(answer, facts))
+        if (!read_page_answer(answer, facts)) {
             qCDebug(lcTabSleep) << "tab stays awake: its page did not answer" << asked->url();
-        else if (may_sleep(facts))
-            return take(asked, true);
-        take(asked, false);
+            take(asked, tr("its page did not answer"));
+            return;
+        }
+        take(asked, awake_reason(facts));
     });
 }

@@ -38,9 +38,11 @@ public:
     void set_clock(Clock clock);
     // Freezes and discards what is due; every 30 seconds.
     void sweep();
-    // The tab menu's "Put Tab to Sleep": discarded now, if the rules allow;
-    // `done` hears whether it went to sleep.
-    void put_to_sleep(QWebEngineView *view, std::function<void(bool slept)> done = {});
+    // Hears whether a tab went to sleep, and if not, why.
+    using Outcome = std::function<void(bool slept, const QString &why_awake)>;
+
+    // The tab menu's "Put Tab to Sleep": discarded now, if the rules allow.
+    void put_to_sleep(QWebEngineView *view, Outcome done = {});
     bool is_asleep(QWebEngineView *view) const;
     bool knows(QWebEngineView *view) const { return last_shown.contains(view); }
     // The tabs with a page that is not asleep, with when each was last shown.
@@ -53,7 +55,7 @@ signals:
 private:
     void shown(int index);
     // Asks the page, then takes the step if everything allows it.
-    void try_step(QWebEngineView *view, SleepStep step, std::function<void(bool taken)> done = {});
+    void try_step(QWebEngineView *view, SleepStep step, Outcome done = {});
     TabFacts own_facts(QWebEngineView *view) const;
 
     QTabWidget *const tabs;

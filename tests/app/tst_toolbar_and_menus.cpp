@@ -94,7 +94,8 @@ private slots:
         QTest::newRow("History") << "History" << QStringList{"Show History|", "Clear History|"};
         QTest::newRow("Bookmarks") << "Bookmarks" << QStringList{"Add Bookmark|Ctrl+D", "Show Bookmarks|"};
         QTest::newRow("Tools") << "Tools"
-                               << QStringList{"Downloads|Ctrl+J", "Extensions|", "Developer Tools|F12"};
+                               << QStringList{"Downloads|Ctrl+J", "Extensions|", "Developer Tools|F12", "-",
+                                              "Tab Memory…|"};
         QTest::newRow("Settings") << "Settings" << QStringList{"Preferences|Ctrl+,", "Privacy & Security|",
                                                                     "Saved Passwords…|"};
         QTest::newRow("Help") << "Help" << QStringList{"About|"};
