@@ -6,7 +6,9 @@
 #include "app/screen_fit.h"
 #include "browsing/page_save.h"
 #include "page_requests/page_requests.h"
+#include "settings/preference_reads.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -14,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
+#include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -45,8 +48,9 @@ void TarnelBrowser::save_page()
     QWebEngineView *view = current_web_view();
     if (!view)
         return;
+    const QString proposed = QDir(stored_download_folder()).filePath(page_file_name(view->title(), view->url()));
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save Page"), QString(),
+        this, QStringLiteral("Save Page"), proposed,
         QStringLiteral("HTML Files (*.html);;Web Archive (*.mht);;All Files (*)"));
     if (!path.isEmpty())
         save_page_to(view->page(), path);
@@ -113,14 +117,22 @@ void TarnelBrowser::find_in_page(const QString &text, bool backward)
     if (!view)
         return;
     last_find_text = text;
-    // A newer search cancels an unfinished one, which then reports a miss
-    // that is not one; only the latest search speaks.
+    // A newer search cancels an unfinished one, which then reports nothing;
+    // the engine's next result is the newest search's.
     const int request = ++find_requests;
-    const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
-    view->findText(text, flags, [this, text, request](bool found) {
-        if (!found && request == find_requests)
+    auto reply = std::make_shared<QMetaObject::Connection>();
+    *reply = connect(view->page(), &QWebEnginePage::findTextFinished, this,
+                     [this, text, request, reply](const QWebEngineFindTextResult &result) {
+        disconnect(*reply);
+        if (request != find_requests)
+            return;
+        if (result.numberOfMatches() == 0)
             status_bar->showMessage(QStringLiteral("\"%1\" was not found.").arg(text), 3000);
+        else
+            status_bar->showMessage(tr("Match %1 of %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
     });
+    const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
+    view->findText(text, flags);
 }
 
 // The engine keeps the factor within its own bounds.

@@ -1,11 +1,33 @@
 #include "browsing/page_save.h"
 
+#include "downloads/download_rules.h"
+
 #include <QFile>
+#include <QUrl>
 #include <QLoggingCategory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 Q_LOGGING_CATEGORY(lcPageSave, "tarnel.browsing.save")
+
+namespace {
+
+// Well under the 255 bytes most file systems allow, in any script.
+constexpr int longest_title = 80;
+
+}  // namespace
+
+QString page_file_name(const QString &title, const QUrl &url)
+{
+    QString name = title.simplified();
+    // A slash in a title is part of its words, not a folder.
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('-'));
+    name = name.left(longest_title).trimmed();
+    if (name.isEmpty() || name.count(QLatin1Char('.')) == name.size())
+        name = url.host().isEmpty() ? QStringLiteral("page") : url.host();
+    return safe_file_name(name) + QStringLiteral(".html");
+}
 
 QWebEngineDownloadItem::SavePageFormat save_format_for(const QString &path)
 {

@@ -1,6 +1,7 @@
 #include "browsing/tab_sleep.h"
 
 #include "browsing/memory_pressure.h"
+#include "browsing/memory_trim.h"
 #include "browsing/page_script.h"
 #include "settings/settings_stores.h"
 
@@ -15,6 +16,9 @@ Q_LOGGING_CATEGORY(lcTabSleep, "tarnel.browsing.sleep")
 namespace {
 
 constexpr int sweep_interval_ms = 30000;
+// The engine releases a discarded page's memory over the next moments; one
+// trim after the last of a batch of tabs has gone to sleep.
+constexpr int trim_delay_ms = 3000;
 
 }  // namespace
 
@@ -33,6 +37,9 @@ TabSleep::TabSleep(QTabWidget *tabs, QObject *parent)
     connect(tabs, &QTabWidget::currentChanged, this, &TabSleep::shown);
     connect(&sweeper, &QTimer::timeout, this, &TabSleep::sweep);
     sweeper.start(sweep_interval_ms);
+    trim_timer.setSingleShot(true);
+    trim_timer.setInterval(trim_delay_ms);
+    connect(&trim_timer, &QTimer::timeout, this, &give_back_freed_memory);
     MemoryPressure::instance().add(this);
 }
 
@@ -57,8 +64,10 @@ void TabSleep::watch(QWebEngineView *view)
             [this, view](QWebEnginePage::LifecycleState state) {
                 if (state == QWebEnginePage::LifecycleState::Active)
                     emit sleepChanged(view, false);
-                else if (state == QWebEnginePage::LifecycleState::Discarded)
+                else if (state == QWebEnginePage::LifecycleState::Discarded) {
                     emit sleepChanged(view, true);
+                    trim_timer.start();
+                }
             });
     connect(view, &QObject::destroyed, this, [this, view] {
         last_shown.remove(view);

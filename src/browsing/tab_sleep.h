@@ -61,6 +61,7 @@ private:
     QTabWidget *const tabs;
     Clock clock = &std::chrono::steady_clock::now;
     QTimer sweeper;
+    QTimer trim_timer;  // memory freed by sleeping pages goes back to the system
     QHash<QWebEngineView *, std::chrono::steady_clock::time_point> last_shown;
     QSet<QWebEngineView *> loading;
     QSet<QWebEngineView *> unloaded;

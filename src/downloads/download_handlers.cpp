@@ -10,6 +10,7 @@
 #include "downloads/reserved_targets.h"
 #include "downloads/running_downloads.h"
 #include "settings/data_locations.h"
+#include "settings/preference_reads.h"
 #include "settings/settings_stores.h"
 
 #include <QApplication>
@@ -57,9 +58,7 @@ void TarnelBrowser::handle_download_request(QWebEngineDownloadItem *item)
         return;
     const QString name = safe_file_name(item->suggestedFileName());
     const auto stored = stores::open(stores::settings);
-    QString folder = stored->value(keys::download_path, QString()).toString();
-    if (folder.isEmpty())
-        folder = download_folder();
+    const QString folder = stored_download_folder();
 
     QString target;
     if (stored->value(keys::download_ask, false).toBool()) {

@@ -1,5 +1,6 @@
 #include "settings/preference_reads.h"
 
+#include "settings/data_locations.h"
 #include "settings/settings_stores.h"
 
 namespace {
@@ -29,4 +30,10 @@ QString stored_search_engine()
 QString stored_custom_search()
 {
     return read_text(keys::custom_search, QString());
+}
+
+QString stored_download_folder()
+{
+    const QString chosen = read_text(keys::download_path, QString());
+    return chosen.isEmpty() ? download_folder() : chosen;
 }

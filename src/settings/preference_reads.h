@@ -9,3 +9,5 @@ QString default_home_page();
 QString stored_home_page();
 QString stored_search_engine();
 QString stored_custom_search();
+// The folder downloads go to: the chosen one, else the desktop's.
+QString stored_download_folder();

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@ BookmarksWindow::BookmarksWindow(const QVariantList &records, QWidget *parent)
 
     tree->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("URL"), QStringLiteral("Folder"),
                            QStringLiteral("Tags")});
+    tree->header()->setSectionResizeMode(QHeaderView::Stretch);
     show_records(records);
 
     auto *layout = new QVBoxLayout(this);
@@ -38,6 +40,11 @@ BookmarksWindow::BookmarksWindow(const QVariantList &records, QWidget *parent)
     layout->addLayout(buttons);
 
     connect(open_button, &QPushButton::clicked, this, &BookmarksWindow::openRequested);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        // A folder's row opens and closes the folder instead.
+        if (item->parent())
+            emit openRequested();
+    });
     connect(delete_button, &QPushButton::clicked, this, &BookmarksWindow::deleteRequested);
     connect(close_button, &QPushButton::clicked, this, &QDialog::accept);
     connect(import_html_button, &QPushButton::clicked, this, &BookmarksWindow::importHtmlRequested);

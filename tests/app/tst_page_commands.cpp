@@ -1,5 +1,7 @@
 #include "app/about_text.h"
 #include "app/tarnel_browser.h"
+#include "browsing/page_save.h"
+#include "settings/settings_stores.h"
 #include "support/files.h"
 #include "support/modal_driver.h"
 #include "support/open_window.h"
@@ -93,6 +95,50 @@ private slots:
         QVERIFY2(saved.contains("needle"), saved.left(200).constData());
         QCOMPARE(saved.contains("MIME-Version"), archive);
         QCOMPARE(QDir(row_folder).entryList(QDir::Files), QStringList{name});
+    }
+
+    void save_page_proposes_the_title_as_the_name_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("title") << "Notes: week 3" << "http://a.test/x" << "Notes: week 3.html";
+        QTest::newRow("slashes are words, not folders") << "In/Out \\ Back" << "http://a.test/" << "In-Out - Back.html";
+        QTest::newRow("spaces and breaks tidied") << "  two\n  lines " << "http://a.test/" << "two lines.html";
+        QTest::newRow("no title: the site") << "" << "http://shop.test/item" << "shop.test.html";
+        QTest::newRow("only dots: the site") << ".." << "http://shop.test/" << "shop.test.html";
+        QTest::newRow("no title, no site") << "" << "file:///tmp/a.txt" << "page.html";
+        QTest::newRow("long title cut") << QString(300, QLatin1Char('w')) << "http://a.test/"
+                                        << QString(80, QLatin1Char('w')) + ".html";
+    }
+
+    void save_page_proposes_the_title_as_the_name()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, address);
+        QFETCH(QString, name);
+        QCOMPARE(page_file_name(title, QUrl(address)), name);
+    }
+
+    void save_page_offers_the_download_folder_and_the_title()
+    {
+        const QString downloads = in_folder(QStringLiteral("chosen downloads"));
+        QVERIFY(QDir().mkpath(downloads));
+        stores::open(stores::settings)->setValue(keys::download_path, downloads);
+        OpenWindow window;
+        loaded_view(window.get());
+        QString offered_folder, offered_name;
+        testsupport::when_modal_shows("QFileDialog", [&](QWidget *dialog) {
+            auto *chooser = static_cast<QFileDialog *>(dialog);
+            offered_folder = chooser->directory().absolutePath();
+            offered_name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            QMetaObject::invokeMethod(chooser, "accept");
+        });
+        window->save_page();
+        stores::open(stores::settings)->remove(keys::download_path);
+        QCOMPARE(offered_folder, downloads);
+        QCOMPARE(offered_name, QStringLiteral("Home.html"));
+        QVERIFY(wait_for_file(QDir(downloads).filePath(offered_name)).contains("needle"));
     }
 
     void print_goes_through_the_dialog_to_the_chosen_file()

@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWebEngineFindTextResult>
@@ -206,13 +207,16 @@ private slots:
         window->find_text();
         QTRY_VERIFY_WITH_TIMEOUT(results.count() >= 1, web_timeout);
         QCOMPARE(active_match(), 1);
+        QCOMPARE(window->status_bar->currentMessage(), QStringLiteral("Match 1 of 3"));
 
         press(window.get(), Qt::Key_F3);
         QTRY_VERIFY_WITH_TIMEOUT(results.count() >= 2, web_timeout);
         QCOMPARE(active_match(), 2);
+        QCOMPARE(window->status_bar->currentMessage(), QStringLiteral("Match 2 of 3"));
         press(window.get(), Qt::Key_F3, Qt::ShiftModifier);
         QTRY_VERIFY_WITH_TIMEOUT(results.count() >= 3, web_timeout);
         QCOMPARE(active_match(), 1);
+        QCOMPARE(window->status_bar->currentMessage(), QStringLiteral("Match 1 of 3"));
     }
 };
 

@@ -142,6 +142,42 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Marked"), 30000);
     }
 
+    void a_double_click_opens_a_bookmark_and_the_columns_share_the_width()
+    {
+        OpenWindow window;
+        EnhancedBookmarksManager().add_bookmark(server.titled(QStringLiteral("Clicked")).toString(), "Clicked", "F");
+        bool open_after_folder_click = false;
+        QList<int> widths;
+        int shared_width = 0;
+        in_bookmarks_window(window.get(), [&](BookmarksWindow *bookmarks) {
+            QTreeWidget *tree = bookmarks->tree;
+            QVERIFY(QTest::qWaitForWindowExposed(bookmarks));
+            for (int column = 0; column < tree->columnCount(); ++column)
+                widths << tree->columnWidth(column);
+            shared_width = tree->viewport()->width();
+            // A press and release, then the second press that the system
+            // reports as a double click.
+            const auto double_click = [tree](QTreeWidgetItem *row) {
+                const QPoint at = tree->visualItemRect(row).center();
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+            };
+            double_click(tree->topLevelItem(0));
+            open_after_folder_click = bookmarks->isVisible() && window->tab_widget->count() == 1;
+            tree->expandAll();
+            double_click(tree->topLevelItem(0)->child(0));
+        });
+        QVERIFY(open_after_folder_click);
+        QCOMPARE(window->tab_widget->count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Clicked"), 30000);
+        int total = 0;
+        for (const int width : widths) {
+            QVERIFY2(qAbs(width - shared_width / 4) <= 2, qPrintable(QStringLiteral("%1 of %2").arg(width).arg(shared_width)));
+            total += width;
+        }
+        QVERIFY(qAbs(total - shared_width) <= 2);
+    }
+
     void delete_keeps_the_emptied_folder_row_until_reopened()
     {
         OpenWindow window;
