@@ -1,5 +1,6 @@
 #include "app/open_windows.h"
 
+#include "app/screen_fit.h"
 #include "app/tarnel_browser.h"
 #include "page_requests/permission_texts.h"
 
@@ -16,6 +17,23 @@ std::vector<TarnelBrowser *> open_main_windows()
             windows.push_back(window);
     }
     return windows;
+}
+
+void show_offset(TarnelBrowser *window, const QWidget *origin)
+{
+    std::vector<QRect> taken;
+    const QWidget *newest = nullptr;
+    for (TarnelBrowser *other : open_main_windows()) {
+        if (other == window)
+            continue;
+        taken.push_back(other->geometry());
+        newest = other;
+    }
+    if (!origin)
+        origin = newest;
+    if (origin)
+        window->setGeometry(cascaded_from(origin->geometry(), available_area(origin), taken));
+    window->show();
 }
 
 bool show_tab_of_site(const QString &origin)

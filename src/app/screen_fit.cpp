@@ -27,13 +27,32 @@ QRect centred_over(const QSize &size, const QRect &parent, const QRect &availabl
     return fit_into(placed, available);
 }
 
-QRect cascaded_from(const QRect &origin, const QRect &available)
+QRect cascaded_from(const QRect &origin, const QRect &available, const std::vector<QRect> &taken)
 {
-    QRect next = origin.translated(cascade_step, cascade_step);
-    // At the screen's edge the cascade starts again from its top-left corner.
-    if (!available.contains(next))
-        next.moveTopLeft(available.topLeft() + QPoint(cascade_step, cascade_step));
-    return fit_into(next, available);
+    const auto is_taken = [&taken](const QPoint &place) {
+        return std::any_of(taken.begin(), taken.end(), [&place](const QRect &other) {
+            return (other.topLeft() - place).manhattanLength() < cascade_step;
+        });
+    };
+    const QSize size = origin.size().boundedTo(available.size());
+    // The room a window of that size has to move in, across and down; at the
+    // far edge the cascade starts again from the near one. A window as tall
+    // as the screen still steps across.
+    const int room_x = std::max(0, available.width() - size.width());
+    const int room_y = std::max(0, available.height() - size.height());
+    const auto stepped = [](int from, int steps, int room) {
+        return room > 0 ? (std::max(0, from) + steps * cascade_step) % (room + 1) : 0;
+    };
+    const int most_steps = std::max(room_x, room_y) / cascade_step + 2;
+    QRect placed;
+    for (int steps = 1; steps <= most_steps; ++steps) {
+        const QPoint place(available.left() + stepped(origin.left() - available.left(), steps, room_x),
+                           available.top() + stepped(origin.top() - available.top(), steps, room_y));
+        placed = QRect(place, size);
+        if (place != origin.topLeft() && !is_taken(place))
+            break;
+    }
+    return placed;
 }
 
 QRect available_area(const QWidget *widget)

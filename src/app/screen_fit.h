@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+#include <vector>
+
 class QWidget;
 
 // Where windows go on small screens: a geometry is kept where it fits, and
@@ -14,8 +16,9 @@ QRect fit_into(const QRect &wanted, const QRect &available);
 QRect centred_over(const QSize &size, const QRect &parent, const QRect &available);
 
 // The place of a window opened from the one at `origin`: offset down and to
-// the right, so it does not hide its origin exactly, and inside `available`.
-QRect cascaded_from(const QRect &origin, const QRect &available);
+// the right, so it does not hide its origin exactly, nor any window already
+// at a place in `taken`, and inside `available`.
+QRect cascaded_from(const QRect &origin, const QRect &available, const std::vector<QRect> &taken = {});
 
 // The available area of the screen that shows `widget` (or would show it).
 QRect available_area(const QWidget *widget);

@@ -55,7 +55,7 @@ void open_in_running_browser(const StartRequest &request)
 {
     TarnelBrowser *target = last_active_ordinary_window();
     if (request.private_window || request.new_window || request.addresses.isEmpty() || !target) {
-        window_for(request)->show();
+        show_offset(window_for(request), target);
         return;
     }
     open_addresses(target, request.addresses, false);

@@ -155,7 +155,6 @@ void TarnelBrowser::setup_ui()
     connect(tab_sleep, &TabSleep::sleepChanged, strip,
             [strip](QWebEngineView *view, bool asleep) { strip->show_asleep(strip->indexOf(view), asleep); });
     setup_password_bar();
-    layout->addWidget(password_bar);
     setup_import_offer(layout);
     layout->addWidget(tab_widget);
 

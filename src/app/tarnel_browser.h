@@ -238,7 +238,6 @@ private:
     void print_view(QWebEngineView *view);
     // Says in the status bar what a block list had to leave out.
     void report_list_problems();
-    void show_beside(TarnelBrowser *window);
     void leave_reading_mode(ReadingModeWebView *reading_view);
     TabState tab_state(int index) const;
     void restore_tabs(const WindowState &state);
@@ -260,6 +259,9 @@ private:
     void setup_page_leaving();
     void setup_import_offer(QBoxLayout *layout);
     void close_tab_of(QWebEngineView *view);
+    // Closes the tab of `page` when it never showed a page (its link only
+    // downloaded), unless it is the window's last.
+    void close_empty_tab_of(QWebEnginePage *page);
     void adopt_view(AdvancedWebView *opened, QWebEnginePage::WebWindowType type);
     // The CPU and memory figures are read only while someone can see them.
     void sample_while_seen();

@@ -1,6 +1,7 @@
 // The main window's navigation toolbar and menu bar.
 #include "app/tarnel_browser.h"
 
+#include "app/click_watch.h"
 #include "app/theme_icon.h"
 #include "browsing/address_suggestions.h"
 #include "browsing/stop_button.h"
@@ -134,6 +135,7 @@ void TarnelBrowser::setup_toolbar()
     download_indicator = new QLabel(toolbar);
     download_indicator->setPixmap(indicator_pixmap(QStringLiteral("folder-downloads")));
     download_indicator->setToolTip(QStringLiteral("No active downloads"));
+    on_click(download_indicator, [this] { show_downloads(); });
     toolbar->addWidget(download_indicator);
     connect(download_manager, &DownloadManager::downloadStarted, this, &TarnelBrowser::update_download_indicator);
     connect(download_manager, &DownloadManager::downloadFinished, this, &TarnelBrowser::update_download_indicator);

@@ -3,6 +3,7 @@
 
 #include "app/about_text.h"
 #include "app/developer_tools.h"
+#include "app/open_windows.h"
 #include "app/screen_fit.h"
 #include "browsing/page_save.h"
 #include "page_requests/page_requests.h"
@@ -24,17 +25,11 @@
 
 void TarnelBrowser::new_window()
 {
-    show_beside(new TarnelBrowser());
+    show_offset(new TarnelBrowser(), this);
 }
 
 // A window opened from this one sits a little below and to the right of it,
 // so the user sees that a new window opened.
-void TarnelBrowser::show_beside(TarnelBrowser *window)
-{
-    window->setGeometry(cascaded_from(geometry(), available_area(this)));
-    window->show();
-}
-
 void TarnelBrowser::open_file()
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open HTML File"), QString(),

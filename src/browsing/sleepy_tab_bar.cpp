@@ -3,6 +3,29 @@
 #include <QPainter>
 #include <QVariant>
 
+#include <algorithm>
+
+namespace {
+
+// Room for the icon, a dozen characters and the close button.
+constexpr int readable_tab_width = 140;
+
+}  // namespace
+
+SleepyTabBar::SleepyTabBar(QWidget *parent)
+    : QTabBar(parent)
+{
+    setElideMode(Qt::ElideRight);
+    setUsesScrollButtons(true);
+}
+
+QSize SleepyTabBar::minimumTabSizeHint(int index) const
+{
+    const QSize least = QTabBar::minimumTabSizeHint(index);
+    // Never wider than the tab would be anyway: a short title stays short.
+    return {std::max(least.width(), std::min(readable_tab_width, tabSizeHint(index).width())), least.height()};
+}
+
 // The mark travels with the tab when tabs move.
 void SleepyTabBar::set_asleep(int index, bool asleep)
 {

@@ -2,6 +2,7 @@
 // page of its host, in every tab and window, until it is reset.
 #include "app/tarnel_browser.h"
 
+#include "app/open_windows.h"
 #include "browsing/site_zoom.h"
 
 #include <QLabel>
@@ -10,10 +11,24 @@
 
 void TarnelBrowser::zoom_changed(QWebEngineView *view)
 {
-    // Private windows use the sites' zoom levels but leave no trace.
+    const QString host = view->url().host();
+    const double factor = view->zoomFactor();
+    // Private windows use the sites' zoom levels but leave no trace, so their
+    // own choice holds in their own tabs alone.
     if (!private_mode)
-        store_site_zoom(view->url().host(), view->zoomFactor());
-    status_bar->showMessage(tr("Zoom: %1").arg(zoom_text(view->zoomFactor())), 2000);
+        store_site_zoom(host, factor);
+    const std::vector<TarnelBrowser *> windows = private_mode ? std::vector<TarnelBrowser *>{this}
+                                                              : open_main_windows();
+    for (TarnelBrowser *window : windows) {
+        for (QWebEngineView *tab : window->tab_views()) {
+            if (tab == view || host.isEmpty() || tab->url().host() != host)
+                continue;
+            tab->setZoomFactor(factor);
+            if (window->is_current(tab))
+                window->show_zoom(tab);
+        }
+    }
+    status_bar->showMessage(tr("Zoom: %1").arg(zoom_text(factor)), 2000);
     show_zoom(view);
 }
 

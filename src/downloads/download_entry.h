@@ -25,6 +25,10 @@ struct DownloadInfo
     QDateTime last_update;
     qint64 last_received = 0;
     double speed = 0;
+    // Where the finished download's average speed counts from: its start,
+    // or the moment it was last resumed.
+    QDateTime rate_from;
+    qint64 received_at_rate_from = 0;
 };
 Q_DECLARE_METATYPE(DownloadInfo)
 

@@ -2,6 +2,7 @@
 #include "app/tarnel_browser.h"
 
 #include "app/app_log.h"
+#include "app/desktop_notify.h"
 #include "app/open_windows.h"
 #include "app/theme_icon.h"
 #include "downloads/download_manager.h"
@@ -14,15 +15,19 @@
 #include "settings/settings_stores.h"
 
 #include <QApplication>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -90,10 +95,19 @@ void TarnelBrowser::handle_download_request(QWebEngineDownloadItem *item)
     item->setDownloadFileName(QFileInfo(target).fileName());
     item->accept();
 
-    if (!download_manager->isVisible()) {
-        download_manager->show();
-        download_manager->raise();
-        download_manager->activateWindow();
+    if (!download_manager->isVisible())
+        show_downloads();
+    // A link that opened a tab only to download leaves nothing to see.
+    QTimer::singleShot(0, this, [this, page = QPointer<QWebEnginePage>(item->page())] { close_empty_tab_of(page); });
+}
+
+void TarnelBrowser::close_empty_tab_of(QWebEnginePage *page)
+{
+    if (!page || tab_widget->count() < 2)
+        return;
+    for (QWebEngineView *view : tab_views()) {
+        if (view->page() == page && view->history()->count() == 0)
+            close_tab_of(view);
     }
 }
 
@@ -122,7 +136,17 @@ void TarnelBrowser::show_download_notification(const DownloadEntryPtr &entry)
 {
     const QString text = QStringLiteral("'%1' has been downloaded").arg(QFileInfo(entry->download_info.path).fileName());
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        QMessageBox::information(this, QStringLiteral("Download Complete"), text);
+        // Without a tray, the desktop's notification service; a message box,
+        // which waits for a click, only where there is neither.
+        auto *sent = new QDBusPendingCallWatcher(
+            send_desktop_notice({0, QStringLiteral("Download Complete"), text, {}, {}}), this);
+        connect(sent, &QDBusPendingCallWatcher::finished, this, [this, text](QDBusPendingCallWatcher *call) {
+            call->deleteLater();
+            if (!call->isError())
+                return;
+            qCInfo(lcApp) << "no desktop notification service:" << call->error().message();
+            QMessageBox::information(this, QStringLiteral("Download Complete"), text);
+        });
         return;
     }
     auto *tray = new QSystemTrayIcon(windowIcon(), this);
@@ -142,6 +166,8 @@ void TarnelBrowser::update_download_indicator()
 void TarnelBrowser::show_downloads()
 {
     download_manager->show();
+    download_manager->raise();
+    download_manager->activateWindow();
 }
 
 bool TarnelBrowser::settle_running_downloads()

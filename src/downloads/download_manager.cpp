@@ -116,6 +116,7 @@ DownloadEntryPtr DownloadManager::add_download(const QString &path, const QStrin
     info.url = url;
     info.started_at = started_at.isValid() ? started_at : now;
     info.last_update = now;
+    info.rate_from = now;
 
     entry->row = new QTreeWidgetItem(downloads_list);
     entry->row->setText(FileColumn, QFileInfo(path).fileName());
@@ -163,6 +164,15 @@ void DownloadManager::finish_download(const DownloadEntryPtr &entry, bool succes
 {
     DownloadInfo &info = entry->download_info;
     info.finished = true;
+    // A download quicker than one rate interval never had a rate; each shows
+    // its average, since it was last resumed.
+    const qint64 elapsed_ms = info.rate_from.msecsTo(clock());
+    if (success && elapsed_ms > 0) {
+        const qint64 received = info.total > 0 ? info.total : info.received;
+        info.speed = double(received - info.received_at_rate_from) / (double(elapsed_ms) / 1000.0);
+        if (entry->row)
+            entry->row->setText(SpeedColumn, format_size(info.speed) + QStringLiteral("/s"));
+    }
     if (entry->row) {
         // A transfer the user canceled ended as asked, not by a fault.
         const bool canceled = !success && info.canceled;
@@ -197,6 +207,10 @@ void DownloadManager::pause_resume_download()
         return;
     DownloadInfo &info = entry->download_info;
     info.paused = !info.paused;
+    if (!info.paused) {
+        info.rate_from = clock();
+        info.received_at_rate_from = info.received;
+    }
     if (entry->transfer)
         info.paused ? entry->transfer->pause() : entry->transfer->resume();
     entry->row->setText(StatusColumn, info.paused ? QStringLiteral("Paused") : QStringLiteral("Downloading"));
@@ -232,6 +246,8 @@ void DownloadManager::adopt_running(DownloadManager &from)
         QObject::disconnect(item, nullptr, from.parentWidget(), nullptr);
         const DownloadEntryPtr moved = add_download(entry->download_info.path, entry->download_info.url,
                                                     entry->download_info.started_at);
+        moved->download_info.rate_from = entry->download_info.rate_from;
+        moved->download_info.received_at_rate_from = entry->download_info.received_at_rate_from;
         moved->transfer = item;
         update_download(moved, item->receivedBytes(), item->totalBytes());
         connect(item, &QWebEngineDownloadItem::downloadProgress, this,

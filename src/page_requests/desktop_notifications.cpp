@@ -1,11 +1,11 @@
 #include "page_requests/desktop_notifications.h"
 
+#include "app/desktop_notify.h"
 #include "app/theme_icon.h"
 #include "page_requests/permission_texts.h"
 #include "page_requests/requests_log.h"
 
 #include <QDBusArgument>
-#include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -16,9 +16,6 @@
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.Notifications");
-const QString path = QStringLiteral("/org/freedesktop/Notifications");
-const QString interface = QStringLiteral("org.freedesktop.Notifications");
 const QString default_action = QStringLiteral("default");
 
 // The "image-data" hint: raw RGBA rows, as the notification service takes them.
@@ -85,12 +82,7 @@ DesktopNotifications &DesktopNotifications::instance()
 DesktopNotifications::DesktopNotifications()
 {
     qDBusRegisterMetaType<NotificationImage>();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    // The bus connects its signals by their names only.
-    bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                SLOT(action_invoked(uint, QString)));
-    bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
-                SLOT(closed_by_desktop(uint, uint)));
+    hear_desktop_notices(this, SLOT(action_invoked(uint, QString)), SLOT(closed_by_desktop(uint, uint)));
 }
 
 void DesktopNotifications::present_for(QWebEngineProfile *profile)
@@ -106,15 +98,11 @@ void DesktopNotifications::set_opener(std::function<void(const QString &)> open)
 
 void DesktopNotifications::present(std::unique_ptr<QWebEngineNotification> notification)
 {
-    QVariantMap hints;
+    DesktopNotice notice{id_replaced_by(*notification), notification->title(), body_of(*notification),
+                         QStringList{default_action, tr("Open")}, {}};
     if (!notification->icon().isNull())
-        hints.insert(QStringLiteral("image-data"), QVariant::fromValue(image_of(notification->icon())));
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tarnel-browser"));
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    call << QStringLiteral("Tarnel Browser") << id_replaced_by(*notification) << QString() << notification->title()
-         << body_of(*notification) << QStringList{default_action, tr("Open")} << hints << int(-1);
-
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+        notice.hints.insert(QStringLiteral("image-data"), QVariant::fromValue(image_of(notification->icon())));
+    auto *watcher = new QDBusPendingCallWatcher(send_desktop_notice(notice), this);
     auto *waiting = notification.release();
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, waiting](QDBusPendingCallWatcher *call) {
         call->deleteLater();
@@ -142,10 +130,7 @@ void DesktopNotifications::close_on_desktop(const QWebEngineNotification *notifi
 {
     for (auto it = shown.begin(); it != shown.end(); ++it) {
         if (it->second.get() == notification) {
-            QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface,
-                                                               QStringLiteral("CloseNotification"));
-            call << it->first;
-            QDBusConnection::sessionBus().asyncCall(call);
+            close_desktop_notice(it->first);
             it->second.release()->deleteLater();
             shown.erase(it);
             return;

@@ -1,5 +1,6 @@
 #include "page_requests/page_requests.h"
 
+#include "app/click_watch.h"
 #include "browsing/browser_page.h"
 #include "browsing/error_page.h"
 #include "page_requests/certificate_exceptions.h"
@@ -56,25 +57,21 @@ bool PageRequests::leave_full_screen()
 void PageRequests::show_site_info_on_click(QLabel *label)
 {
     indicator = label;
-    indicator->setCursor(Qt::PointingHandCursor);
     indicator->setToolTip(tr("What this site may do"));
-    indicator->installEventFilter(this);
+    on_click(indicator, [this] { show_site_info(); });
 }
 
-bool PageRequests::eventFilter(QObject *watched, QEvent *event)
+void PageRequests::show_site_info()
 {
-    if (watched == indicator && event->type() == QEvent::MouseButtonRelease) {
-        if (QWebEnginePage *page = current_page()) {
-            // An error page speaks for the address that failed.
-            const QUrl failed = failed_url_shown(qobject_cast<QWebEngineView *>(tabs->currentWidget()));
-            const QUrl address = failed.isEmpty() ? page->url() : failed;
-            const bool accepted = CertificateExceptions::of(page->profile()).accepted_for(address);
-            auto *menu = new SiteInfoMenu(*remembered, address, accepted, window);
-            menu->popup(indicator->mapToGlobal(QPoint(0, indicator->height())));
-        }
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
+    QWebEnginePage *page = current_page();
+    if (!page)
+        return;
+    // An error page speaks for the address that failed.
+    const QUrl failed = failed_url_shown(qobject_cast<QWebEngineView *>(tabs->currentWidget()));
+    const QUrl address = failed.isEmpty() ? page->url() : failed;
+    const bool accepted = CertificateExceptions::of(page->profile()).accepted_for(address);
+    auto *menu = new SiteInfoMenu(*remembered, address, accepted, window);
+    menu->popup(indicator->mapToGlobal(QPoint(0, indicator->height())));
 }
 
 QWebEnginePage *PageRequests::current_page() const

@@ -40,11 +40,9 @@ public:
 signals:
     void saveOffered(QWebEnginePage *page, const LoginOffer &offer);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QWebEnginePage *current_page() const;
+    void show_site_info();
 
     QTabWidget *const tabs;
     QWidget *const window;

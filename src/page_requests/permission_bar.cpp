@@ -1,7 +1,6 @@
 #include "page_requests/permission_bar.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,16 +8,13 @@
 #include <QToolButton>
 
 PermissionBar::PermissionBar(QTabWidget *tabs)
-    : QFrame(tabs),
-      tabs(tabs),
+    : OverPageBar(tabs),
       question_label(new QLabel(this)),
       allow_button(new QPushButton(tr("Allow"), this)),
       block_button(new QPushButton(tr("Block"), this)),
       remember_box(new QCheckBox(tr("Remember this decision"), this))
 {
     setObjectName(QStringLiteral("PermissionBar"));
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
     auto *close_button = new QToolButton(this);
     close_button->setText(QStringLiteral("\u2715"));
     close_button->setToolTip(tr("Close"));
@@ -35,32 +31,11 @@ PermissionBar::PermissionBar(QTabWidget *tabs)
     connect(allow_button, &QPushButton::clicked, this, [this] { emit answered(true, remember_box->isChecked()); });
     connect(block_button, &QPushButton::clicked, this, [this] { emit answered(false, remember_box->isChecked()); });
     connect(close_button, &QToolButton::clicked, this, &PermissionBar::dismissed);
-    tabs->installEventFilter(this);
-    hide();
 }
 
 void PermissionBar::ask(const QString &text)
 {
     question_label->setText(text);
     remember_box->setChecked(true);
-    place();
     show();
-    raise();
-}
-
-bool PermissionBar::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == tabs && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
-        place();
-    return QFrame::eventFilter(watched, event);
-}
-
-// Over the top of the page area, the whole width of the page.
-void PermissionBar::place()
-{
-    QWidget *page = tabs->currentWidget();
-    if (!page)
-        return;
-    const QPoint top_left = page->mapTo(tabs, QPoint(0, 0));
-    setGeometry(top_left.x(), top_left.y(), page->width(), sizeHint().height());
 }

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QFrame>
+#include "app/over_page_bar.h"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
 
-// The bar that asks whether a site may do what it asked for. It lies over
-// the top of the current page, below the tab strip, so that nothing moves
-// when it comes and goes.
-class PermissionBar : public QFrame
+// The bar over the page that asks whether a site may do what it asked for.
+class PermissionBar : public OverPageBar
 {
     Q_OBJECT
 
@@ -28,13 +26,7 @@ signals:
     // Closed without an answer: the request is refused, and not remembered.
     void dismissed();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void place();
-
-    QTabWidget *const tabs;
     QLabel *question_label;
     QPushButton *allow_button;
     QPushButton *block_button;

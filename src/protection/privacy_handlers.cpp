@@ -1,6 +1,7 @@
 // The main window's private-window, privacy and block-list operations.
 #include "app/tarnel_browser.h"
 
+#include "app/open_windows.h"
 #include "protection/privacy_dialog.h"
 #include "protection/privacy_manager.h"
 #include "protection/protection_switches.h"
@@ -13,7 +14,7 @@
 
 void TarnelBrowser::new_private_window()
 {
-    show_beside(new TarnelBrowser(true));
+    show_offset(new TarnelBrowser(true), this);
 }
 
 void TarnelBrowser::show_privacy_settings()

@@ -17,7 +17,8 @@ QString login_origin(const QUrl &address)
     return origin;
 }
 
-QString login_host(const QString &origin)
+QString login_site_name(const QString &origin)
 {
-    return QUrl(origin).host();
+    // The origin carries a port only when it is not the scheme's own.
+    return QUrl(origin).authority();
 }

@@ -9,5 +9,6 @@ class QUrl;
 // other address.
 QString login_origin(const QUrl &address);
 
-// The host of a login's site, as the user knows it.
-QString login_host(const QString &origin);
+// A login's site as the user knows it: its host, with the port when the
+// site has one of its own ("127.0.0.1:8080").
+QString login_site_name(const QString &origin);

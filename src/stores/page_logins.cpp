@@ -104,7 +104,7 @@ void PageLogins::fill(const QString &origin, const QString &username, bool chose
         return;
     }
     qCWarning(lcStores) << "the saved login for" << origin << "cannot be used:" << lookup.error;
-    emit problem(tr("The saved password for %1 cannot be used: %2").arg(login_host(origin), lookup.error));
+    emit problem(tr("The saved password for %1 cannot be used: %2").arg(login_site_name(origin), lookup.error));
 }
 
 void PageLogins::login_submitted(const QString &origin, const QString &username, const QString &password)

@@ -8,15 +8,14 @@
 #include <QPushButton>
 #include <QWebEngineView>
 
-PasswordBar::PasswordBar(QWidget *parent)
-    : QFrame(parent)
+PasswordBar::PasswordBar(QTabWidget *tabs)
+    : OverPageBar(tabs)
     , question_label(new QLabel(this))
     , usernames(new QComboBox(this))
     , accept_button(new QPushButton(this))
     , never_button(new QPushButton(tr("Never for This Site"), this))
 {
     setObjectName(QStringLiteral("PasswordBar"));
-    setFrameShape(QFrame::StyledPanel);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->addWidget(question_label);
@@ -34,13 +33,16 @@ PasswordBar::PasswordBar(QWidget *parent)
         emit neverChosen(origin);
     });
     connect(not_now, &QPushButton::clicked, this, &PasswordBar::dismiss);
-    hide();
 }
 
 void PasswordBar::ask_to_save(QWebEngineView *asking_view, const LoginOffer &login)
 {
     offer = login;
-    ask(asking_view, Asking::Save, tr("Save password for %1?").arg(login_host(login.origin)));
+    const QString site = login_site_name(login.origin);
+    if (login.update)
+        ask(asking_view, Asking::Update, tr("Update saved password for %1?").arg(site));
+    else
+        ask(asking_view, Asking::Save, tr("Save password for %1?").arg(site));
 }
 
 void PasswordBar::ask_to_choose(QWebEngineView *asking_view, const QString &origin, const QStringList &names)
@@ -49,7 +51,7 @@ void PasswordBar::ask_to_choose(QWebEngineView *asking_view, const QString &orig
     choice_origin = origin;
     usernames->clear();
     usernames->addItems(names);
-    ask(asking_view, Asking::Choice, tr("Fill a saved login for %1:").arg(login_host(origin)));
+    ask(asking_view, Asking::Choice, tr("Fill a saved login for %1:").arg(login_site_name(origin)));
 }
 
 void PasswordBar::ask(QWebEngineView *asking_view, Asking now, const QString &text)
@@ -65,10 +67,6 @@ void PasswordBar::ask(QWebEngineView *asking_view, Asking now, const QString &te
 
 void PasswordBar::accept()
 {
-    if (asking == Asking::Save && offer.update) {
-        ask(view, Asking::Update, tr("Update saved password?"));
-        return;
-    }
     if (asking == Asking::Choice) {
         const QPointer<QWebEngineView> chosen_view = view;
         const QString origin = choice_origin;

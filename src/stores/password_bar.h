@@ -2,23 +2,25 @@
 
 #include "stores/page_logins.h"
 
-#include <QFrame>
+#include "app/over_page_bar.h"
+
 #include <QPointer>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class QWebEngineView;
 
-// The bar above the page that asks about a login: whether to save one that
+// The bar over the page that asks about a login: whether to save one that
 // was just submitted, or which saved login fills a form. It belongs to one
 // tab and shows only while that tab does; it never blocks the page.
-class PasswordBar : public QFrame
+class PasswordBar : public OverPageBar
 {
     Q_OBJECT
 
 public:
-    explicit PasswordBar(QWidget *parent = nullptr);
+    explicit PasswordBar(QTabWidget *tabs);
 
     void ask_to_save(QWebEngineView *view, const LoginOffer &offer);
     void ask_to_choose(QWebEngineView *view, const QString &origin, const QStringList &usernames);

@@ -17,7 +17,7 @@
 
 void TarnelBrowser::setup_password_bar()
 {
-    password_bar = new PasswordBar(centralWidget());
+    password_bar = new PasswordBar(tab_widget);
     connect(tab_widget, &QTabWidget::currentChanged, password_bar, [this] { password_bar->follow(current_web_view()); });
     connect(password_bar, &PasswordBar::neverChosen, this, &add_never_save_site);
     connect(password_bar, &PasswordBar::saveChosen, this, [this](const LoginOffer &offer) {
@@ -25,7 +25,7 @@ void TarnelBrowser::setup_password_bar()
         if (password_manager->save_password(offer.origin, offer.username, offer.password, &error))
             return;
         qCWarning(lcStores) << "a login could not be saved:" << error;
-        status_bar->showMessage(tr("The password for %1 was not saved: %2").arg(login_host(offer.origin), error));
+        status_bar->showMessage(tr("The password for %1 was not saved: %2").arg(login_site_name(offer.origin), error));
     });
     connect(password_bar, &PasswordBar::fillChosen, this,
             [](QWebEngineView *view, const QString &origin, const QString &username) {

@@ -1,12 +1,17 @@
 #include "stores/saved_passwords_dialog.h"
 
 #include "stores/enhanced_password_manager.h"
+#include "stores/never_save_sites.h"
 #include "stores/stores_log.h"
 
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -33,6 +38,9 @@ SavedPasswordsDialog::SavedPasswordsDialog(EnhancedPasswordManager *manager, QWi
     , login_table(new QTableWidget(0, 3, this))
     , reveal(new QPushButton(tr("Reveal"), this))
     , remove(new QPushButton(tr("Delete"), this))
+    , never_group(new QGroupBox(tr("Never Saved"), this))
+    , never_list(new QListWidget(never_group))
+    , remove_never(new QPushButton(tr("Remove"), never_group))
 {
     setWindowTitle(tr("Saved Passwords"));
     resize(640, 400);
@@ -56,12 +64,37 @@ SavedPasswordsDialog::SavedPasswordsDialog(EnhancedPasswordManager *manager, QWi
     connect(filter_field, &QLineEdit::textChanged, this, &SavedPasswordsDialog::list);
     connect(login_table, &QTableWidget::itemSelectionChanged, this, &SavedPasswordsDialog::conceal_all);
 
+    never_list->setMaximumHeight(120);
+    auto *never_layout = new QHBoxLayout(never_group);
+    never_layout->addWidget(never_list);
+    never_layout->addWidget(remove_never, 0, Qt::AlignTop);
+    connect(remove_never, &QPushButton::clicked, this, &SavedPasswordsDialog::remove_never_site);
+    connect(never_list, &QListWidget::itemSelectionChanged, this,
+            [this] { remove_never->setEnabled(!never_list->selectedItems().isEmpty()); });
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(message_label);
     layout->addWidget(filter_field);
     layout->addWidget(login_table);
+    layout->addWidget(never_group);
     layout->addWidget(buttons);
     list();
+    list_never_sites();
+}
+
+void SavedPasswordsDialog::list_never_sites()
+{
+    never_list->clear();
+    never_list->addItems(never_save_sites());
+    never_group->setVisible(never_list->count() > 0);
+    remove_never->setEnabled(false);
+}
+
+void SavedPasswordsDialog::remove_never_site()
+{
+    for (const QListWidgetItem *item : never_list->selectedItems())
+        remove_never_save_site(item->text());
+    list_never_sites();
 }
 
 void SavedPasswordsDialog::list()
@@ -137,7 +170,13 @@ void SavedPasswordsDialog::delete_selected()
     const int row = login_table->currentRow();
     if (row < 0)
         return;
-    manager->delete_password(login_table->item(row, Site)->data(Qt::UserRole).toString(),
-                             login_table->item(row, Username)->text());
+    const QString site = login_table->item(row, Site)->text();
+    const QString username = login_table->item(row, Username)->text();
+    if (QMessageBox::question(this, tr("Delete Saved Password"),
+                              tr("Delete the saved password of %1 for %2?").arg(username, site),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    manager->delete_password(login_table->item(row, Site)->data(Qt::UserRole).toString(), username);
     list();
 }

@@ -1,6 +1,8 @@
 // Windows and dialogs on a small screen. CTest runs this program on a
 // virtual screen of 1366 by 768 pixels of its own.
+#include "app/command_line.h"
 #include "app/screen_fit.h"
+#include "app/start_request.h"
 #include "app/tarnel_browser.h"
 #include "preferences/preferences_dialog.h"
 #include "support/modal_driver.h"
@@ -65,6 +67,12 @@ private slots:
         QVERIFY(available.contains(next));
         QVERIFY(next.topLeft() != origin.topLeft());
         QCOMPARE(centred_over(QSize(600, 500), origin, available).center(), origin.center());
+
+        // Past the windows already there.
+        const QRect small(100, 100, 800, 500);
+        const QRect past = cascaded_from(small, available, {small, small.translated(32, 32), small.translated(64, 64)});
+        QCOMPARE(past.topLeft(), QPoint(196, 196));
+        QVERIFY(available.contains(past));
     }
 
     void the_first_window_fits_with_its_status_bar()
@@ -107,6 +115,28 @@ private slots:
         const int key = modifiers & Qt::ShiftModifier ? Qt::Key_P : Qt::Key_N;
         TarnelBrowser *opened = testsupport::window_opened_by(
             [&] { testsupport::press(window.get(), key, Qt::KeyboardModifiers(modifiers)); });
+        QVERIFY(opened);
+        QVERIFY(QTest::qWaitForWindowExposed(opened));
+        QVERIFY(opened->geometry().topLeft() != window->geometry().topLeft());
+        QVERIFY(screen.contains(opened->frameGeometry()));
+        // A second one from the same window hides neither.
+        TarnelBrowser *another = testsupport::window_opened_by(
+            [&] { testsupport::press(window.get(), key, Qt::KeyboardModifiers(modifiers)); });
+        QVERIFY(another);
+        QVERIFY(QTest::qWaitForWindowExposed(another));
+        QVERIFY(another->geometry().topLeft() != window->geometry().topLeft());
+        QVERIFY(another->geometry().topLeft() != opened->geometry().topLeft());
+        QVERIFY(screen.contains(another->frameGeometry()));
+        another->close();
+        opened->close();
+    }
+
+    void a_second_start_opens_its_window_apart()
+    {
+        OpenWindow window;
+        StartRequest request;
+        request.private_window = true;
+        TarnelBrowser *opened = testsupport::window_opened_by([&] { open_in_running_browser(request); });
         QVERIFY(opened);
         QVERIFY(QTest::qWaitForWindowExposed(opened));
         QVERIFY(opened->geometry().topLeft() != window->geometry().topLeft());

@@ -10,6 +10,9 @@
 #include "support/web_waits.h"
 
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QStatusBar>
 #include <QWebEngineView>
 
@@ -85,6 +88,38 @@ private slots:
         QVERIFY(about(again->zoomFactor(), 1.0));
         QVERIFY(!stored_site_zoom(QStringLiteral("127.0.0.1")));
         QVERIFY(!zoom_indicator(later.get())->isVisible());
+    }
+
+    void a_change_reaches_every_open_tab_of_the_site_at_once()
+    {
+        OpenWindow window;
+        QWebEngineView *here = open(window.get(), on(QStringLiteral("127.0.0.1"), QStringLiteral("Here")));
+        QWebEngineView *other_site = open(window.get(), on(QStringLiteral("localhost"), QStringLiteral("Other")));
+        OpenWindow second;
+        QWebEngineView *there = open(second.get(), on(QStringLiteral("127.0.0.1"), QStringLiteral("There")));
+        QTest::mouseClick(window->tab_widget->tabBar(), Qt::LeftButton, {},
+                          window->tab_widget->tabBar()->tabRect(window->tab_widget->indexOf(here)).center());
+        QCOMPARE(window->current_web_view(), here);
+
+        QSignalSpy messages(window->status_bar, &QStatusBar::messageChanged);
+        for (int step = 0; step < 3; ++step)
+            press(window.get(), Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY(about(there->zoomFactor(), 1.3));
+        QCOMPARE(zoom_indicator(second.get())->text(), QStringLiteral("130 %"));
+        QVERIFY(about(other_site->zoomFactor(), 1.0));
+        int shown = 0;
+        for (const QList<QVariant> &message : messages)
+            shown += message.at(0).toString() == QLatin1String("Zoom: 130 %") ? 1 : 0;
+        QCOMPARE(shown, 1);
+
+        testsupport::LoadWatcher reloaded(there);
+        press(second.get(), Qt::Key_F5);
+        QVERIFY(reloaded.wait_ok());
+        QVERIFY(about(there->zoomFactor(), 1.3));
+
+        press(second.get(), Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(about(here->zoomFactor(), 1.0));
+        QVERIFY(!zoom_indicator(window.get())->isVisible());
     }
 
     void a_private_window_uses_but_never_keeps()

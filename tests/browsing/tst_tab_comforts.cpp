@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineHistory>
@@ -186,6 +187,34 @@ private slots:
         QCOMPARE(tracker->inactive_tabs, QSet<int>{2});
         QCOMPARE(tracker->tab_last_accessed.value(2), a_seen);
         QCOMPARE(tracker->tab_last_accessed.value(1), c_seen);
+    }
+
+    void many_tabs_stay_readable_and_the_strip_scrolls()
+    {
+        OpenWindow window;
+        window->resize(900, 700);
+        for (int tab = 1; tab <= 24; ++tab) {
+            const QString title = QStringLiteral("A long title of tab %1").arg(tab);
+            window->add_new_tab(server.titled(title), title);
+        }
+        QTabBar *bar = window->tab_widget->tabBar();
+        const auto all_titled = [bar] {
+            for (int tab = 1; tab < bar->count(); ++tab) {
+                if (!bar->tabText(tab).startsWith(QLatin1String("A long title")))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(all_titled(), web_timeout);
+        QTRY_VERIFY(bar->tabRect(bar->currentIndex()).right() <= bar->width());
+        for (int tab = 1; tab < bar->count(); ++tab)  // the first, "Home", is short anyway
+            QVERIFY2(bar->tabRect(tab).width() >= 140, qPrintable(QString::number(bar->tabRect(tab).width())));
+        auto *scroll_left = bar->findChild<QToolButton *>(QStringLiteral("ScrollLeftButton"));
+        QVERIFY(scroll_left && scroll_left->isVisible());
+        // Scrolled back to the first tab by its buttons, as a person would.
+        while (scroll_left->isEnabled())
+            QTest::mouseClick(scroll_left, Qt::LeftButton);
+        QVERIFY(bar->tabRect(0).left() >= 0);
     }
 
     void f3_finds_the_next_and_previous_match()

@@ -71,6 +71,36 @@ private slots:
         QCOMPARE(entry->row->data(0, Qt::UserRole).value<DownloadInfo>().received, qint64(4000));
     }
 
+    void a_finished_download_shows_its_average_speed_since_it_last_resumed()
+    {
+        auto list = make_list();
+        const auto quick = list->add_download("/d/quick", "u");
+        now = now.addMSecs(250);  // quicker than one rate interval
+        list->update_download(quick, 1024 * 1024, 2 * 1024 * 1024);
+        list->finish_download(quick);
+        QCOMPARE(quick->row->text(5), QStringLiteral("8.0 MB/s"));
+
+        const auto resumed = list->add_download("/d/resumed", "u");
+        list->downloads_list->setCurrentItem(resumed->row);
+        now = now.addSecs(1);
+        list->update_download(resumed, 1000, 5096);
+        list->pause_resume_download();
+        now = now.addSecs(60);  // paused for a minute
+        list->pause_resume_download();
+        now = now.addSecs(2);
+        list->update_download(resumed, 5096, 5096);
+        list->finish_download(resumed);
+        QCOMPARE(resumed->row->text(5), QStringLiteral("2.0 KB/s"));  // 4096 bytes in the 2 s since resuming
+
+        const auto failed = list->add_download("/d/failed", "u");
+        now = now.addSecs(1);
+        list->update_download(failed, 100, 5096);
+        const QString last_rate = failed->row->text(5);
+        now = now.addSecs(1);
+        list->finish_download(failed, false);
+        QCOMPARE(failed->row->text(5), last_rate);  // no average made up for a failure
+    }
+
     void endings_colour_the_row()
     {
         auto list = make_list();

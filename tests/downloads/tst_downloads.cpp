@@ -4,6 +4,7 @@
 #include "settings/settings_stores.h"
 #include "support/files.h"
 #include "support/modal_driver.h"
+#include "support/notification_service.h"
 #include "support/open_window.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
@@ -226,6 +227,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(seen.shown, 30000);
         QCOMPARE(seen.title, QStringLiteral("Download Complete"));
         QCOMPARE(seen.text, QStringLiteral("'note.txt' has been downloaded"));
+    }
+
+    void without_a_tray_the_notice_goes_to_the_notification_service()
+    {
+        set_setting(keys::download_notifications, true);
+        testsupport::NotificationService service;
+        QVERIFY(service.registered());
+        OpenWindow window;
+        bool boxed = false;
+        testsupport::when_modal_shows("QMessageBox", [&boxed](QWidget *box) {
+            boxed = true;
+            static_cast<QMessageBox *>(box)->accept();
+        }, 3000);
+        const auto entry = start(window.get(), download_url(QStringLiteral("quiet.txt"), 500));
+        QVERIFY(wait_finished(entry));
+        QTRY_COMPARE_WITH_TIMEOUT(int(service.received().size()), 1, 30000);
+        QCOMPARE(service.received().front().summary, QStringLiteral("Download Complete"));
+        QCOMPARE(service.received().front().body, QStringLiteral("'quiet.txt' has been downloaded"));
+        QTest::qWait(3100);  // as long as a box would be looked for
+        QVERIFY(!boxed);
+    }
+
+    void the_indicator_opens_the_list_and_a_tab_opened_only_to_download_closes()
+    {
+        OpenWindow window;
+        QVERIFY(!window->download_manager->isVisible());
+        QTest::mouseClick(window->download_indicator, Qt::LeftButton);
+        QVERIFY(window->download_manager->isVisible());
+        window->download_manager->hide();
+
+        const int before = window->download_manager->downloads.size();
+        window->add_new_tab(download_url(QStringLiteral("from-a-tab.txt"), 500));
+        QTRY_COMPARE_WITH_TIMEOUT(window->download_manager->downloads.size(), before + 1, 30000);
+        QTRY_COMPARE(window->tab_widget->count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Home"), 30000);
+        // A download from a page that was already shown leaves the page.
+        QWebEngineView *home = window->current_web_view();
+        window->add_new_tab(server.titled(QStringLiteral("Shown")));
+        QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Shown"), 30000);
+        QVERIFY(start(window.get(), download_url(QStringLiteral("from-a-page.txt"), 500)));
+        QTest::qWait(100);
+        QCOMPARE(window->tab_widget->count(), 2);
+        QVERIFY(window->tab_views().contains(home));
     }
 
     void progress_without_a_total_still_reaches_the_list()

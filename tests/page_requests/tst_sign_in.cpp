@@ -109,7 +109,8 @@ private slots:
                  (QStringList{QString(), basic(testsupport::basic_auth_user, testsupport::basic_auth_password)}));
 
         QTRY_VERIFY_WITH_TIMEOUT(window->password_bar->isVisible(), web_timeout);
-        QCOMPARE(window->password_bar->question()->text(), QStringLiteral("Save password for 127.0.0.1?"));
+        QCOMPARE(window->password_bar->question()->text(),
+                 QStringLiteral("Save password for 127.0.0.1:%1?").arg(server.port()));
     }
 
     // Cancel gives the server's answer to a visitor without credentials,

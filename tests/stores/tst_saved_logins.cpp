@@ -1,12 +1,14 @@
 #include "app/tarnel_browser.h"
 #include "settings/settings_stores.h"
 #include "stores/enhanced_password_manager.h"
+#include "stores/never_save_sites.h"
 #include "stores/page_logins.h"
 #include "stores/password_bar.h"
 #include "stores/password_bridge.h"
 #include "stores/saved_passwords_dialog.h"
 #include "support/files.h"
 #include "support/login_pages.h"
+#include "support/modal_driver.h"
 #include "support/open_window.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
@@ -17,8 +19,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -111,9 +116,15 @@ private slots:
         {
             OpenWindow window;
             QWebEngineView *view = window->current_web_view();
+            const int strip_top = window->tab_widget->geometry().top();
             testsupport::sign_in(window.get(), server.url("/login?next=1"), "ann", password);
             QTRY_VERIFY_WITH_TIMEOUT(window->password_bar->isVisible(), web_timeout);
-            QCOMPARE(window->password_bar->question()->text(), QStringLiteral("Save password for 127.0.0.1?"));
+            QCOMPARE(window->password_bar->question()->text(),
+                     QStringLiteral("Save password for 127.0.0.1:%1?").arg(server.port()));
+            // Over the page: the tab strip stays where it was.
+            QCOMPARE(window->password_bar->geometry().top(),
+                     view->mapTo(window->tab_widget, QPoint(0, 0)).y());
+            QCOMPARE(window->tab_widget->geometry().top(), strip_top);
             QVERIFY(bar_button(window.get(), "Never for This Site"));
             QVERIFY(bar_button(window.get(), "Not Now"));
             QTest::mouseClick(bar_button(window.get(), "Save"), Qt::LeftButton);
@@ -153,7 +164,7 @@ private slots:
         QCOMPARE(window->password_manager->get_password(origin, "ann").password, password);
     }
 
-    void a_changed_password_is_saved_only_after_a_second_question()
+    void a_changed_password_is_asked_about_once()
     {
         OpenWindow window;
         QVERIFY(window->password_manager->save_password(origin, "ann", "old password"));
@@ -165,8 +176,10 @@ private slots:
                                   web_timeout);
         testsupport::type_login(window.get(), "ann", password);
         QTRY_VERIFY_WITH_TIMEOUT(window->password_bar->isVisible(), web_timeout);
-        QTest::mouseClick(bar_button(window.get(), "Save"), Qt::LeftButton);
-        QCOMPARE(window->password_bar->question()->text(), QStringLiteral("Update saved password?"));
+        QCOMPARE(window->password_bar->question()->text(),
+                 QStringLiteral("Update saved password for 127.0.0.1:%1?").arg(server.port()));
+        QVERIFY(!bar_button(window.get(), "Save"));
+        QVERIFY(!bar_button(window.get(), "Never for This Site"));
         QCOMPARE(window->password_manager->get_password(origin, "ann").password, QStringLiteral("old password"));
         QTest::mouseClick(bar_button(window.get(), "Update"), Qt::LeftButton);
         QVERIFY(!window->password_bar->isVisible());
@@ -181,7 +194,7 @@ private slots:
         QWebEngineView *view = window->current_web_view();
         view->load(server.url("/login"));
         QTRY_VERIFY_WITH_TIMEOUT(window->password_bar->isVisible(), web_timeout);
-        QCOMPARE(window->password_bar->question()->text(), QStringLiteral("Fill a saved login for 127.0.0.1:"));
+        QCOMPARE(window->password_bar->question()->text(), QStringLiteral("Fill a saved login for 127.0.0.1:%1:").arg(server.port()));
         auto *names = window->password_bar->findChild<QComboBox *>();
         QVERIFY(names);
         QCOMPARE(names->count(), 2);
@@ -345,6 +358,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(submitted.size(), 2, web_timeout);
         QCOMPARE(offered.size(), 1);
         QVERIFY(window->password_manager->list_logins()->empty());
+
+        // The Saved Passwords window lists the site and takes it off the list.
+        QVERIFY(testsupport::trigger_menu_entry(window.get(), "Settings", "Saved Passwords…"));
+        auto *dialog = window->findChild<SavedPasswordsDialog *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QListWidget *never = dialog->never_sites();
+        QVERIFY(never->isVisible());
+        QCOMPARE(never->count(), 1);
+        QCOMPARE(never->item(0)->text(), origin);
+        QVERIFY(!dialog->remove_never_button()->isEnabled());
+        QTest::mouseClick(never->viewport(), Qt::LeftButton, {}, never->visualItemRect(never->item(0)).center());
+        QTest::mouseClick(dialog->remove_never_button(), Qt::LeftButton);
+        QCOMPARE(never->count(), 0);
+        QVERIFY(!never->isVisible());
+        QVERIFY(!is_never_save_site(origin));
+        dialog->close();
     }
 
     void a_private_window_never_offers()
@@ -389,6 +419,14 @@ private slots:
         QCOMPARE(table->item(0, 2)->text(), QStringLiteral("mail secret"));
         QVERIFY(!table->item(1, 2)->text().contains("secret"));
 
+        // Nothing goes before the user confirms.
+        testsupport::SeenMessage asked;
+        testsupport::answer_next_message_box(&asked, QMessageBox::No);
+        QTest::mouseClick(dialog->delete_button(), Qt::LeftButton);
+        QVERIFY(asked.shown);
+        QCOMPARE(asked.text, QStringLiteral("Delete the saved password of ann for https://mail.example?"));
+        QCOMPARE(table->rowCount(), 2);
+        testsupport::answer_next_message_box(&asked, QMessageBox::Yes);
         QTest::mouseClick(dialog->delete_button(), Qt::LeftButton);
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(manager->get_password("https://mail.example", "ann").status, PasswordLookup::Status::Absent);
