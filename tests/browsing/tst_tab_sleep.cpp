@@ -70,6 +70,11 @@ private slots:
         server.add_page("/ticking", "<html><head><title>Ticking</title></head><body>"
                                     "<div style=\"height: 6000px\">tall</div>"
                                     "<script>window.ticks = 0; setInterval(() => ticks++, 50);</script></body></html>");
+        server.add_page("/tone", "<html><head><title>Tone</title></head><body>"
+                                 "<button id=\"play\" style=\"width: 200px; height: 100px\">play</button><script>"
+                                 "document.getElementById('play').onclick = () => { const c = new AudioContext();"
+                                 " const o = c.createOscillator(); o.connect(c.destination); o.start(); };"
+                                 "</script></body></html>");
         server.add_page("/form", "<html><head><title>Form</title></head><body><input id=\"name\"></body></html>");
     }
 
@@ -125,6 +130,7 @@ private slots:
         QTest::newRow("it is the current tab") << "current";
         QTest::newRow("text typed in it is not sent") << "typed";
         QTest::newRow("the user chose never") << "never";
+        QTest::newRow("it plays sound") << "sound";
     }
 
     void a_tab_stays_awake_while()
@@ -134,8 +140,14 @@ private slots:
             stores::open(stores::settings)->setValue(keys::tab_freeze_minutes, 0);
             stores::open(stores::settings)->setValue(keys::tab_sleep_minutes, 0);
         }
-        const auto window = window_with_background_tab(QStringLiteral("/form"));
+        const auto window = window_with_background_tab(reason == "sound" ? QStringLiteral("/tone") : QStringLiteral("/form"));
         QWebEngineView *tab = view_at(window->get(), 0);
+        if (reason == "sound") {
+            (*window)->tab_widget->setCurrentIndex(0);
+            QVERIFY(click_element(tab, "document.getElementById('play')"));
+            QTRY_VERIFY_WITH_TIMEOUT(tab->page()->recentlyAudible(), web_timeout);
+            (*window)->tab_widget->setCurrentIndex(1);
+        }
         if (reason == "current")
             (*window)->tab_widget->setCurrentIndex(0);
         if (reason == "typed") {
