@@ -1,6 +1,7 @@
 #include "browsing/browser_page.h"
 
 #include "browsing/error_page.h"
+#include "browsing/history_steps.h"
 #include "browsing/leave_question.h"
 #include "page_requests/certificate_exceptions.h"
 #include "page_requests/clipboard_asking.h"
@@ -44,7 +45,12 @@ void BrowserPage::triggerAction(WebAction action, bool checked)
 {
     if (action == Stop)
         asked_for = QUrl();
-    QWebEnginePage::triggerAction(action, checked);
+    // The page's own menu goes back and forward as the toolbar does.
+    auto *web_view = qobject_cast<QWebEngineView *>(view());
+    if (web_view && (action == Back || action == Forward))
+        step_through_history(web_view, action == Back ? -1 : 1);
+    else
+        QWebEnginePage::triggerAction(action, checked);
 }
 
 bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool is_main_frame)
@@ -119,6 +125,6 @@ void BrowserPage::certificate_choice(const QUrl &link)
         certificate_token.clear();
         load(address);
     } else if (path.startsWith(QLatin1String("back/")) && view) {
-        go_back_past_error_page(view);
+        step_through_history(view, -1);
     }
 }

@@ -2,7 +2,6 @@
 
 #include "browsing/browser_page.h"
 
-#include <QWebEngineHistory>
 #include <QWebEngineView>
 
 namespace {
@@ -52,17 +51,4 @@ QUrl failed_url_shown(const QWebEngineView *view)
     if (!shows_inline_html(view))
         return QUrl();
     return view->property(failed_url_property).toUrl();
-}
-
-void go_back_past_error_page(QWebEngineView *view)
-{
-    const QUrl failed = failed_url_shown(view);
-    QWebEngineHistory *history = view->history();
-    const int current = history->currentItemIndex();
-    if (failed.isEmpty() || current < 1 || history->itemAt(current - 1).url() != failed) {
-        view->back();
-        return;
-    }
-    if (current >= 2)
-        history->goToItem(history->itemAt(current - 2));
 }

@@ -21,8 +21,3 @@ void show_in_place_of(QWebEngineView *view, const QUrl &address, const QString &
 // The address whose error page (or other page of the browser's own in its
 // place) the view shows, or an empty URL.
 QUrl failed_url_shown(const QWebEngineView *view);
-
-// Back, for a view that may show the error page: the entry before the error
-// page is the failed address, which would only fail again, so Back goes to
-// the page before it (and nowhere when there is none).
-void go_back_past_error_page(QWebEngineView *view);

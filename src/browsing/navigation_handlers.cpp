@@ -3,6 +3,7 @@
 
 #include "browsing/address_rules.h"
 #include "browsing/error_page.h"
+#include "browsing/history_steps.h"
 #include "protection/https_upgrades.h"
 #include "protection/protection_switches.h"
 #include "protection/security_manager.h"
@@ -20,13 +21,13 @@ void TarnelBrowser::navigate_back()
     if (qobject_cast<ReadingModeWebView *>(view))
         toggle_reading_mode();
     else if (view)
-        go_back_past_error_page(view);
+        step_through_history(view, -1);
 }
 
 void TarnelBrowser::navigate_forward()
 {
     if (QWebEngineView *view = current_web_view())
-        view->forward();
+        step_through_history(view, 1);
 }
 
 // A page of the browser's own in place of one that failed or crashed is

@@ -1,5 +1,6 @@
 #include "app/tarnel_browser.h"
 #include "browsing/advanced_web_view.h"
+#include "browsing/history_steps.h"
 #include "settings/data_locations.h"
 #include "settings/settings_stores.h"
 #include "support/modal_driver.h"
@@ -138,6 +139,63 @@ private slots:
         window->go_home();
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Home"), 30000);
         QCOMPARE(view->history()->count(), 3);
+    }
+
+    // A host typed without a scheme is tried over HTTPS first; this server
+    // speaks only HTTP, so the attempt fails and the plain page is loaded.
+    // Back and Forward then move between the pages the user saw.
+    void back_and_forward_pass_over_a_failed_https_attempt()
+    {
+        OpenWindow window;
+        auto *view = window->current_web_view();
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Home"), 30000);
+        const QUrl home = view->url();
+        QUrl plain = server.titled(QStringLiteral("Plain"));
+        plain.setHost(QStringLiteral("fallback.tarnel.test"));
+        testsupport::LoadWatcher typed(view);
+        type_and_return(window.get(), plain.toString().mid(QStringLiteral("http://").size()));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Plain"), 30000);
+        QVERIFY(typed.wait_ok());
+        QCOMPARE(view->url(), plain);
+
+        for (const auto &[key, expected] : {std::pair{Qt::Key_Left, home}, std::pair{Qt::Key_Right, plain},
+                                            std::pair{Qt::Key_Left, home}}) {
+            // A person reads the page before going on.
+            QCOMPARE(testsupport::run_javascript(view->page(), QStringLiteral("document.readyState")).toString(),
+                     QStringLiteral("complete"));
+            testsupport::LoadWatcher step(view);
+            testsupport::press(window.get(), key, Qt::AltModifier);
+            QVERIFY(step.wait_ok());
+            QCOMPARE(view->url(), expected);
+        }
+    }
+
+    void the_steps_pass_over_failed_attempts_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("back");
+        QTest::addColumn<int>("forward");
+        const QString a = QStringLiteral("http://a.example/");
+        const QString secure = QStringLiteral("https://x.example/p?q");
+        const QString plain = QStringLiteral("http://x.example/p?q");
+        QTest::newRow("attempt between two pages") << QStringList{a, secure, plain} << 2 << 0 << -1;
+        QTest::newRow("forward over it") << QStringList{a, secure, plain} << 0 << -1 << 2;
+        QTest::newRow("attempt first: nothing behind") << QStringList{secure, plain} << 1 << -1 << -1;
+        QTest::newRow("attempt on a port") << QStringList{a, "https://x.example:8080/", "http://x.example:8080/"} << 2 << 0 << -1;
+        QTest::newRow("secure page then another plain page") << QStringList{secure, a} << 1 << 0 << -1;
+        QTest::newRow("secure page the user saw last") << QStringList{a, secure} << 1 << 0 << -1;
+    }
+
+    void the_steps_pass_over_failed_attempts()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(int, current);
+        QList<QUrl> urls;
+        for (const QString &entry : entries)
+            urls << QUrl(entry);
+        QTEST(history_step(urls, current, -1), "back");
+        QTEST(history_step(urls, current, 1), "forward");
     }
 };
 
