@@ -2,7 +2,12 @@
 
 #include "browsing/browser_page.h"
 
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+
+Q_LOGGING_CATEGORY(lcPages, "tarnel.browsing.pages")
 
 namespace {
 
@@ -15,15 +20,36 @@ bool shows_inline_html(const QWebEngineView *view)
     return view->url().scheme() == QLatin1String("data");
 }
 
+void show_explained_failure(QWebEngineView *view, const QUrl &failed)
+{
+    const QUrl shown = view->url();
+    QPointer<QWebEngineView> still(view);
+    view->page()->toHtml([still, shown, failed](const QString &engine_page) {
+        if (!still || still->url() != shown)
+            return;
+        const LoadFailure failure = explain_load_failure(engine_error_code(engine_page), failed);
+        qCInfo(lcPages) << "could not load" << failed.toString() << ":"
+                        << (failure.code.isEmpty() ? QStringLiteral("no reason given") : failure.code);
+        show_in_place_of(still, failed, error_page_html(failed.toString(), failure));
+    });
+}
+
 }  // namespace
 
-QString error_page_html(const QString &failed_url)
+QString error_page_html(const QString &failed_url, const LoadFailure &failure)
 {
     const QString escaped = failed_url.toHtmlEscaped();
+    QString why;
+    if (!failure.reason.isEmpty())
+        why = QStringLiteral("<p id=\"reason\">%1</p><p id=\"advice\">%2</p>")
+                  .arg(failure.reason.toHtmlEscaped(), failure.advice.toHtmlEscaped());
+    QString code;
+    if (!failure.code.isEmpty())
+        code = QStringLiteral("<p><small>Error code: %1</small></p>").arg(failure.code.toHtmlEscaped());
     return QStringLiteral("<html><head><title>Page failed to load</title></head><body><h1>Page failed to load</h1>"
-                          "<p>The page at %1 could not be loaded.</p>"
-                          "<p><a href=\"%1\">Try again</a></p></body></html>")
-        .arg(escaped);
+                          "<p>The page at %1 could not be loaded.</p>%2"
+                          "<p><a href=\"%1\">Try again</a></p>%3</body></html>")
+        .arg(escaped, why, code);
 }
 
 void show_error_page(QWebEngineView *view)
@@ -37,7 +63,7 @@ void show_error_page(QWebEngineView *view)
                                                page->certificate_link(QStringLiteral("proceed")),
                                                QDateTime::currentDateTimeUtc()));
     else
-        show_in_place_of(view, failed, error_page_html(failed.toString()));
+        show_explained_failure(view, failed);
 }
 
 void show_in_place_of(QWebEngineView *view, const QUrl &address, const QString &html)

@@ -8,6 +8,7 @@
 #include "support/web_waits.h"
 
 #include <QLineEdit>
+#include <QTcpServer>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QWebEngineView>
@@ -23,6 +24,14 @@ QStringList recorded_urls(TarnelBrowser *window)
     for (const HistoryVisit &visit : *rows)
         urls << visit.url;
     return urls;
+}
+
+// An address on this machine where nothing listens.
+QUrl refused_address()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
 }
 
 }  // namespace
@@ -106,6 +115,62 @@ private slots:
         // The address bar keeps the address that failed; the error page is no visit.
         QCOMPARE(window->url_bar->text(), failed_text);
         QCOMPARE(recorded_urls(window.get()), home_only);
+    }
+
+    void a_failed_load_says_why_data()
+    {
+        QTest::addColumn<QUrl>("address");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("refused") << refused_address() << "127.0.0.1 refused the connection."
+                                 << "ERR_CONNECTION_REFUSED";
+        QTest::newRow("port of another service")
+            << QUrl(QStringLiteral("http://127.0.0.1:1/"))
+            << "The browser does not connect to port 1: it belongs to services other than web pages."
+            << "ERR_UNSAFE_PORT";
+        QTest::newRow("name not found") << QUrl(QStringLiteral("http://nowhere.example/"))
+                                        << "The name nowhere.example could not be found." << "ERR_NAME_NOT_RESOLVED";
+        QTest::newRow("redirected for ever") << server.url(QStringLiteral("/loop"))
+                                             << "127.0.0.1 sent the page on to other addresses too many times."
+                                             << "ERR_TOO_MANY_REDIRECTS";
+    }
+
+    void a_failed_load_says_why()
+    {
+        QFETCH(QUrl, address);
+        OpenWindow window;
+        auto *view = window->current_web_view();
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Home"), 30000);
+        window->navigate_to_url(address);
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Page failed to load"), 30000);
+        // The spec's own lines come first, the reason after them.
+        QCOMPARE(testsupport::run_javascript(view->page(), QStringLiteral("document.querySelector('p').textContent")),
+                 QVariant(QStringLiteral("The page at %1 could not be loaded.").arg(address.toString())));
+        QTEST(testsupport::run_javascript(view->page(), QStringLiteral("document.getElementById('reason').textContent"))
+                  .toString(),
+              "reason");
+        QVERIFY(!testsupport::run_javascript(view->page(), QStringLiteral("document.getElementById('advice').textContent"))
+                     .toString()
+                     .isEmpty());
+        QFETCH(QString, code);
+        QVERIFY(testsupport::run_javascript(view->page(), QStringLiteral("document.body.textContent"))
+                    .toString()
+                    .endsWith(QStringLiteral("Error code: ") + code));
+    }
+
+    // Without a network, the first page of the run fails like any other.
+    void a_start_page_that_fails_says_why()
+    {
+        const QUrl refused = refused_address();
+        testsupport::store_home_page(refused);
+        OpenWindow window;
+        testsupport::store_home_page(server.titled(QStringLiteral("Home")));
+        auto *view = window->current_web_view();
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Page failed to load"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            testsupport::run_javascript(view->page(), QStringLiteral("document.getElementById('reason').textContent")),
+            QVariant(QStringLiteral("127.0.0.1 refused the connection.")), 10000);
+        QCOMPARE(window->url_bar->text(), refused.toString());
     }
 
     void a_load_replaced_by_another_shows_the_second_page()

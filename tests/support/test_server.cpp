@@ -68,6 +68,9 @@ TestServer::TestServer(std::unique_ptr<httplib::Server> own_server, const QStrin
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(request.matches[1])));
         response.set_content(titled_page(request.matches[2]), html);
     });
+    server->Get("/loop", [](const httplib::Request &, httplib::Response &response) {
+        response.set_redirect("/loop");
+    });
     server->Get("/icon.png", [icon](const httplib::Request &, httplib::Response &response) {
         response.set_content(icon, "image/png");
     });

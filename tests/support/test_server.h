@@ -32,6 +32,7 @@ struct RecordedRequest
 // Built-in routes:
 //   /title/<text>       a page whose title is <text>
 //   /slow/<ms>/<text>   the same page, answered after <ms> milliseconds
+//   /loop               a redirect to itself, for ever
 //   /icon.png           a 16x16 PNG
 //   /with-icon          a page titled "With Icon" whose icon is /icon.png
 //   /blank-link         a page whose link #open (target=_blank) leads to /title/Opened
