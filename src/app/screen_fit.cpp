@@ -1,7 +1,9 @@
 #include "app/screen_fit.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -9,6 +11,50 @@
 namespace {
 
 constexpr int cascade_step = 32;
+
+QMargins known_frame(const QWidget *window)
+{
+    const QRect outside = window->frameGeometry();
+    const QRect inside = window->geometry();
+    return QMargins(inside.left() - outside.left(), inside.top() - outside.top(), outside.right() - inside.right(),
+                    outside.bottom() - inside.bottom());
+}
+
+QMargins expected_frame(const QWidget *window)
+{
+    const QMargins known = known_frame(window);
+    if (!known.isNull())
+        return known;
+    return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0);
+}
+
+// Fits the window once more when the window manager has framed it.
+class FrameWatch : public QObject
+{
+public:
+    explicit FrameWatch(QWidget *window) : QObject(window), window(window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !known_frame(window).isNull()) {
+            const QRect available = available_area(window);
+            if (available.isValid() && !available.contains(window->frameGeometry()))
+                window->setGeometry(fit_with_frame(window->geometry(), known_frame(window), available));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *window;
+};
+
+void fit_with_expected_frame(QWidget *window, const QRect &wanted, const QRect &available)
+{
+    window->setGeometry(fit_with_frame(wanted, expected_frame(window), available));
+    if (known_frame(window).isNull() && !window->findChild<FrameWatch *>(QString(), Qt::FindDirectChildrenOnly))
+        new FrameWatch(window);
+}
 
 }  // namespace
 
@@ -20,11 +66,9 @@ QRect fit_into(const QRect &wanted, const QRect &available)
     return QRect(QPoint(x, y), size);
 }
 
-QRect centred_over(const QSize &size, const QRect &parent, const QRect &available)
+QRect fit_with_frame(const QRect &client, const QMargins &frame, const QRect &available)
 {
-    QRect placed(QPoint(), size);
-    placed.moveCenter(parent.center());
-    return fit_into(placed, available);
+    return fit_into(client.marginsAdded(frame), available).marginsRemoved(frame);
 }
 
 QRect cascaded_from(const QRect &origin, const QRect &available, const std::vector<QRect> &taken)
@@ -66,8 +110,9 @@ QRect available_area(const QWidget *widget)
 void fit_on_screen(QWidget *window)
 {
     const QRect available = available_area(window);
-    if (available.isValid())
-        window->setGeometry(fit_into(window->geometry(), available));
+    if (!available.isValid())
+        return;
+    fit_with_expected_frame(window, window->geometry(), available);
 }
 
 void place_over_parent(QWidget *dialog, const QSize &size)
@@ -78,5 +123,7 @@ void place_over_parent(QWidget *dialog, const QSize &size)
         dialog->resize(size);
         return;
     }
-    dialog->setGeometry(centred_over(size, parent ? parent->geometry() : available, available));
+    QRect centred(QPoint(), size);
+    centred.moveCenter((parent ? parent->geometry() : available).center());
+    fit_with_expected_frame(dialog, centred, available);
 }

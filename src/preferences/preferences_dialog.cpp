@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -40,13 +42,30 @@ QGroupBox *group(const QString &title, std::initializer_list<QObject *> parts)
     return box;
 }
 
+// Asks for room for the whole page, and scrolls it where the screen is
+// smaller than that.
+class WholePageArea : public QScrollArea
+{
+public:
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget()->sizeHint() + QSize(frame + verticalScrollBar()->sizeHint().width(), frame);
+    }
+};
+
 QWidget *page(std::initializer_list<QGroupBox *> groups)
 {
     auto *widget = new QWidget;
     auto *layout = new QVBoxLayout(widget);
     for (QGroupBox *box : groups)
         layout->addWidget(box);
-    return widget;
+    auto *area = new WholePageArea;
+    area->setWidget(widget);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return area;
 }
 
 QComboBox *fixed_choices(const QStringList &items)
@@ -114,7 +133,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
 
     load_from_stores();
     // Placed once its layout knows how much it needs: the groups have
-    // outgrown 600 by 500.
+    // outgrown 600 by 500. On a smaller screen the pages scroll.
     place_over_parent(this, QSize(600, 500).expandedTo(sizeHint()));
 }
 

@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QStatusBar>
 
+Q_DECLARE_METATYPE(QMargins)
+
 using testsupport::OpenWindow;
 
 namespace {
@@ -43,20 +45,29 @@ private slots:
     void geometries_fit_data()
     {
         QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QMargins>("frame");
         QTest::addColumn<QRect>("fitted");
         const QRect available(0, 0, 1366, 768);
-        QTest::newRow("fits: kept") << QRect(100, 100, 800, 600) << QRect(100, 100, 800, 600);
-        QTest::newRow("runs off the bottom: moved up") << QRect(100, 100, 1200, 700) << QRect(100, 68, 1200, 700);
-        QTest::newRow("taller than the screen: shrunk") << QRect(100, 100, 1200, 800) << QRect(100, 0, 1200, 768);
-        QTest::newRow("left of the screen: moved in") << QRect(-50, 10, 400, 300) << QRect(0, 10, 400, 300);
-        QTest::newRow("wider and taller: the screen") << QRect(0, 0, 3000, 2000) << available;
+        const QMargins none;
+        const QMargins title_bar(0, 30, 0, 0);
+        QTest::newRow("fits: kept") << QRect(100, 100, 800, 600) << none << QRect(100, 100, 800, 600);
+        QTest::newRow("runs off the bottom: moved up") << QRect(100, 100, 1200, 700) << none << QRect(100, 68, 1200, 700);
+        QTest::newRow("taller than the screen: shrunk") << QRect(100, 100, 1200, 800) << none << QRect(100, 0, 1200, 768);
+        QTest::newRow("left of the screen: moved in") << QRect(-50, 10, 400, 300) << none << QRect(0, 10, 400, 300);
+        QTest::newRow("wider and taller: the screen") << QRect(0, 0, 3000, 2000) << none << available;
+        QTest::newRow("framed, fits: kept") << QRect(100, 100, 800, 600) << title_bar << QRect(100, 100, 800, 600);
+        QTest::newRow("title bar above the screen: moved down")
+            << QRect(100, 0, 800, 600) << QMargins(4, 30, 4, 4) << QRect(100, 30, 800, 600);
+        QTest::newRow("framed, taller than the screen: the title bar stays on it")
+            << QRect(100, 100, 1200, 800) << title_bar << QRect(100, 30, 1200, 738);
     }
 
     void geometries_fit()
     {
         QFETCH(QRect, wanted);
+        QFETCH(QMargins, frame);
         QFETCH(QRect, fitted);
-        QCOMPARE(fit_into(wanted, QRect(0, 0, 1366, 768)), fitted);
+        QCOMPARE(fit_with_frame(wanted, frame, QRect(0, 0, 1366, 768)), fitted);
     }
 
     void a_window_opened_from_another_is_offset_and_inside()
@@ -66,7 +77,6 @@ private slots:
         const QRect next = cascaded_from(origin, available);
         QVERIFY(available.contains(next));
         QVERIFY(next.topLeft() != origin.topLeft());
-        QCOMPARE(centred_over(QSize(600, 500), origin, available).center(), origin.center());
 
         // Past the windows already there.
         const QRect small(100, 100, 800, 500);
