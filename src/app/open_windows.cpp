@@ -5,6 +5,7 @@
 #include "page_requests/permission_texts.h"
 
 #include <QApplication>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWebEngineView>
 
@@ -51,4 +52,15 @@ bool show_tab_of_site(const QString &origin)
         }
     }
     return false;
+}
+
+TarnelBrowser *main_window_with_strip_at(const QPoint &global, bool private_mode, const TarnelBrowser *except)
+{
+    for (TarnelBrowser *window : open_main_windows()) {
+        const QTabBar *strip = window->tab_widget->tabBar();
+        if (window != except && window->private_mode == private_mode
+            && strip->rect().contains(strip->mapFromGlobal(global)))
+            return window;
+    }
+    return nullptr;
 }

@@ -148,6 +148,7 @@ void TarnelBrowser::setup_ui()
     connect(strip, &TabStrip::newTabRequested, this, &TarnelBrowser::open_tab_for_typing);
     connect(strip, &TabStrip::tabMenuRequested, this, &TarnelBrowser::show_tab_menu);
     connect(strip, &TabStrip::muteToggleRequested, this, &TarnelBrowser::toggle_tab_muted);
+    connect(strip, &TabStrip::tabDraggedOut, this, &TarnelBrowser::move_tab_out);
     connect(tab_widget, &QTabWidget::tabCloseRequested, this, &TarnelBrowser::close_tab);
     connect(tab_widget, &QTabWidget::currentChanged, this, &TarnelBrowser::tab_changed);
     tab_manager = new TabManager(tab_widget, &QDateTime::currentDateTime, this);

@@ -162,6 +162,9 @@ public:
     void duplicate_tab(int index);
     void toggle_tab_muted(int index);
     void show_tab_menu(int index, const QPoint &global_position);
+    // A tab dragged out of the strip: onto another window's strip it moves
+    // there, elsewhere it opens in a new window; with its history either way.
+    void move_tab_out(int index, const QPoint &global_position);
     // F3 and Shift+F3: the last search of Find, again.
     void find_again(bool backward);
 
@@ -243,6 +246,8 @@ private:
     void restore_tabs(const WindowState &state);
     void load_if_unloaded(QWebEngineView *view);
     void remember_closed_tab(int index);
+    // Takes a tab out of the strip for good, without keeping it as closed.
+    void remove_tab(int index);
     void open_tab_state(const TabState &tab, int index);
     void show_tab_audio(QWebEngineView *view);
     void find_in_page(const QString &text, bool backward);

@@ -111,7 +111,6 @@ void TarnelBrowser::remember_closed_tab(int index)
     closed_tabs.push_back({index, tab_state(index)});
     if (closed_tabs.size() > closed_tabs_kept)
         closed_tabs.erase(closed_tabs.begin());
-    unloaded_tabs.remove(tab_widget->widget(index));
 }
 
 void TarnelBrowser::reopen_closed_tab()

@@ -132,6 +132,13 @@ void TarnelBrowser::close_tab(int index)
     if (view && !page_leaving->may_close({view}, [this, view] { close_tab_of(view); }))
         return;
     remember_closed_tab(index);
+    remove_tab(index);
+}
+
+void TarnelBrowser::remove_tab(int index)
+{
+    QWidget *widget = tab_widget->widget(index);
+    unloaded_tabs.remove(widget);
     if (widget)
         widget->deleteLater();
     tab_widget->removeTab(index);

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 QToolButton *tab_button(QWidget *parent, const QString &icon, const QString &tool_tip)
@@ -20,6 +22,13 @@ QToolButton *tab_button(QWidget *parent, const QString &icon, const QString &too
     button->setToolTip(tool_tip);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+// Far enough from the strip that the user did not just drag a tab along it.
+bool is_well_away(const QRect &strip, const QPoint &point)
+{
+    const int margin = strip.height();
+    return !strip.adjusted(-margin, -margin, margin, margin).contains(point);
 }
 
 }  // namespace
@@ -99,11 +108,20 @@ bool TabStrip::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != tabBar())
         return QTabWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        pressed_on_tab = mouse->button() == Qt::LeftButton && tabBar()->tabAt(mouse->pos()) >= 0;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const int index = tabBar()->tabAt(mouse->pos());
         if (mouse->button() == Qt::MiddleButton && index >= 0) {
             emit tabCloseRequested(index);
+            return true;
+        }
+        // The pressed tab is the current one, wherever the drag has moved it.
+        const bool dragged = mouse->button() == Qt::LeftButton && std::exchange(pressed_on_tab, false);
+        if (dragged && is_well_away(tabBar()->rect(), mouse->pos())) {
+            emit tabDraggedOut(currentIndex(), mouse->globalPos());
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonDblClick) {

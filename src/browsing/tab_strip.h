@@ -8,7 +8,8 @@
 // a middle click closes a tab, a double click on the free part of the bar
 // asks for a new tab, and a tab's context menu is asked for with its index.
 // A tab whose page plays sound shows a speaker button that mutes it; a
-// sleeping tab is dimmed.
+// sleeping tab is dimmed. A tab dragged and let go well away from the strip
+// is asked to leave it, for a new window or another window's strip.
 class TabStrip : public QTabWidget
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ signals:
     void newTabRequested();
     void tabMenuRequested(int index, const QPoint &global_position);
     void muteToggleRequested(int index);
+    void tabDraggedOut(int index, const QPoint &global_position);
 
 protected:
     void tabInserted(int index) override;
@@ -34,4 +36,6 @@ protected:
 
 private:
     int index_of_button(const QObject *button, QTabBar::ButtonPosition side) const;
+
+    bool pressed_on_tab = false;
 };

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTabWidget>
@@ -215,6 +217,71 @@ private slots:
         while (scroll_left->isEnabled())
             QTest::mouseClick(scroll_left, Qt::LeftButton);
         QVERIFY(bar->tabRect(0).left() >= 0);
+    }
+
+    // Dragged with the mouse from the middle of tab `index` to `global`, and let go there.
+    static void drag_tab(TarnelBrowser *window, int index, const QPoint &global)
+    {
+        QTabBar *bar = window->tab_widget->tabBar();
+        const QPoint start = bar->tabRect(index).center();
+        const QPoint end = bar->mapFromGlobal(global);
+        QTest::mousePress(bar, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(bar, start + (end - start) * step / 4);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, end);
+    }
+
+    void a_tab_dragged_out_opens_in_a_new_window_with_its_history()
+    {
+        OpenWindow window;
+        open_three(window);
+        auto *b = window->current_web_view();
+        testsupport::LoadWatcher next(b);
+        b->load(server.titled(QStringLiteral("B2")));
+        QVERIFY(next.wait_ok());
+
+        // Let go over the page, well below the strip.
+        TarnelBrowser *opened = testsupport::window_opened_by([&] {
+            drag_tab(window.get(), 1, window->current_web_view()->mapToGlobal(QPoint(200, 300)));
+        });
+        QVERIFY(opened);
+        const QPointer<TarnelBrowser> opened_window(opened);
+        const auto close_opened = qScopeGuard([&] {
+            if (opened_window)
+                opened_window->close();
+        });
+        QCOMPARE(tab_titles(window.get()), (QStringList{"A", "C"}));
+        QCOMPARE(opened->tab_widget->count(), 1);
+        auto *moved = opened->current_web_view();
+        QTRY_COMPARE_WITH_TIMEOUT(moved->title(), QStringLiteral("B2"), web_timeout);
+        QCOMPARE(moved->history()->count(), 2);
+        testsupport::LoadWatcher back(moved);
+        press(opened, Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(back.wait_ok());
+        QCOMPARE(moved->title(), QStringLiteral("B"));
+
+        // A drag along the strip only moves the tab within it.
+        QTabBar *bar = window->tab_widget->tabBar();
+        drag_tab(window.get(), 0, bar->mapToGlobal(bar->tabRect(1).center() + QPoint(20, 0)));
+        QCOMPARE(window->tab_widget->count(), 2);
+    }
+
+    void a_tab_dropped_on_another_window_moves_there()
+    {
+        OpenWindow left;
+        open_three(left);
+        OpenWindow right;
+        left->setGeometry(0, 0, 650, 500);
+        right->setGeometry(700, 0, 650, 500);
+        QVERIFY(QTest::qWaitForWindowExposed(right.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(right->current_web_view()->title(), QStringLiteral("Home"), web_timeout);
+
+        QTabBar *target = right->tab_widget->tabBar();
+        drag_tab(left.get(), 1, target->mapToGlobal(target->tabRect(0).center()));
+        QCOMPARE(tab_titles(left.get()), (QStringList{"A", "C"}));
+        QCOMPARE(right->tab_widget->count(), 2);
+        QCOMPARE(right->tab_widget->currentIndex(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(right->current_web_view()->title(), QStringLiteral("B"), web_timeout);
     }
 
     void f3_finds_the_next_and_previous_match()
