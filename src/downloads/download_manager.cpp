@@ -28,6 +28,16 @@ const QColor failure_colour(255, 220, 220);
 const QColor cancel_colour(255, 240, 240);
 const QColor row_text_colour(0, 0, 0);
 
+double bytes_per_second(qint64 bytes, qint64 elapsed_ms)
+{
+    return double(bytes) / (double(elapsed_ms) / 1000.0);
+}
+
+QString speed_text(double bytes_per_second)
+{
+    return format_size(bytes_per_second) + QStringLiteral("/s");
+}
+
 // More than half a second between two rate computations.
 constexpr qint64 rate_interval_ms = 500;
 
@@ -141,7 +151,7 @@ void DownloadManager::update_download(const DownloadEntryPtr &entry, qint64 rece
     const QDateTime now = clock();
     const qint64 elapsed_ms = info.last_update.msecsTo(now);
     if (elapsed_ms > rate_interval_ms) {
-        info.speed = double(received - info.last_received) / (double(elapsed_ms) / 1000.0);
+        info.speed = bytes_per_second(received - info.last_received, elapsed_ms);
         info.last_update = now;
         info.last_received = received;
     }
@@ -151,7 +161,7 @@ void DownloadManager::update_download(const DownloadEntryPtr &entry, qint64 rece
         if (entry->progress)
             entry->progress->setValue(download_percent(received, total));
         entry->row->setText(SizeColumn, format_size(double(total)));
-        entry->row->setText(SpeedColumn, format_size(info.speed) + QStringLiteral("/s"));
+        entry->row->setText(SpeedColumn, speed_text(info.speed));
         entry->row->setText(StatusColumn, info.paused     ? QStringLiteral("Paused")
                                           : info.canceled ? QStringLiteral("Canceled")
                                                           : QStringLiteral("Downloading"));
@@ -169,9 +179,9 @@ void DownloadManager::finish_download(const DownloadEntryPtr &entry, bool succes
     const qint64 elapsed_ms = info.rate_from.msecsTo(clock());
     if (success && elapsed_ms > 0) {
         const qint64 received = info.total > 0 ? info.total : info.received;
-        info.speed = double(received - info.received_at_rate_from) / (double(elapsed_ms) / 1000.0);
+        info.speed = bytes_per_second(received - info.received_at_rate_from, elapsed_ms);
         if (entry->row)
-            entry->row->setText(SpeedColumn, format_size(info.speed) + QStringLiteral("/s"));
+            entry->row->setText(SpeedColumn, speed_text(info.speed));
     }
     if (entry->row) {
         // A transfer the user canceled ended as asked, not by a fault.

@@ -253,12 +253,16 @@ private slots:
         QCOMPARE(tab_titles(window.get()), (QStringList{"A", "C"}));
         QCOMPARE(opened->tab_widget->count(), 1);
         auto *moved = opened->current_web_view();
-        QTRY_COMPARE_WITH_TIMEOUT(moved->title(), QStringLiteral("B2"), web_timeout);
+        // The tab shows its title at once and loads its page in its new place.
+        QTRY_COMPARE_WITH_TIMEOUT(moved->url(), server.titled(QStringLiteral("B2")), web_timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            testsupport::run_javascript(moved->page(), QStringLiteral("document.readyState")).toString(),
+            QStringLiteral("complete"), web_timeout);
+        QCOMPARE(moved->title(), QStringLiteral("B2"));
         QCOMPARE(moved->history()->count(), 2);
-        testsupport::LoadWatcher back(moved);
         press(opened, Qt::Key_Left, Qt::AltModifier);
-        QVERIFY(back.wait_ok());
-        QCOMPARE(moved->title(), QStringLiteral("B"));
+        QTRY_COMPARE_WITH_TIMEOUT(moved->title(), QStringLiteral("B"), web_timeout);
+        QCOMPARE(moved->url(), server.titled(QStringLiteral("B")));
 
         // A drag along the strip only moves the tab within it.
         QTabBar *bar = window->tab_widget->tabBar();
