@@ -143,7 +143,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Home"), 30000);
         window->navigate_to_url(address);
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Page failed to load"), 30000);
-        // The spec's own lines come first, the reason after them.
+        // The page names what failed first, the reason after it.
         QCOMPARE(testsupport::run_javascript(view->page(), QStringLiteral("document.querySelector('p').textContent")),
                  QVariant(QStringLiteral("The page at %1 could not be loaded.").arg(address.toString())));
         QTEST(testsupport::run_javascript(view->page(), QStringLiteral("document.getElementById('reason').textContent"))
