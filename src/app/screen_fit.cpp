@@ -32,7 +32,13 @@ QMargins expected_frame(const QWidget *window)
 class FrameWatch : public QObject
 {
 public:
-    explicit FrameWatch(QWidget *window) : QObject(window), window(window) { window->installEventFilter(this); }
+    static constexpr char name[] = "tarnel-frame-watch";
+
+    explicit FrameWatch(QWidget *window) : QObject(window), window(window)
+    {
+        setObjectName(QLatin1String(name));
+        window->installEventFilter(this);
+    }
 
     bool eventFilter(QObject *, QEvent *event) override
     {
@@ -52,7 +58,9 @@ private:
 void fit_with_expected_frame(QWidget *window, const QRect &wanted, const QRect &available)
 {
     window->setGeometry(fit_with_frame(wanted, expected_frame(window), available));
-    if (known_frame(window).isNull() && !window->findChild<FrameWatch *>(QString(), Qt::FindDirectChildrenOnly))
+    // Found by name: a class without its own meta-object would match any child.
+    if (known_frame(window).isNull()
+        && !window->findChild<QObject *>(QLatin1String(FrameWatch::name), Qt::FindDirectChildrenOnly))
         new FrameWatch(window);
 }
 
