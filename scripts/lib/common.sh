@@ -7,7 +7,7 @@ build_packages=(
   cmake ninja-build g++ pkg-config
   qtbase5-dev qtwebengine5-dev libqt5webchannel5-dev libqt5sql5-sqlite libqt5svg5
   qtkeychain-qt5-dev libsecret-1-0 libsodium-dev libgumbo-dev nlohmann-json3-dev
-  libcpp-httplib-dev libssl-dev libbenchmark-dev
+  libcpp-httplib-dev libssl-dev libbenchmark-dev libre2-dev
 )
 # The public suffix list tells sites apart; the content blocker's package
 # brings EasyList and EasyPrivacy, the filter lists the browser reads.

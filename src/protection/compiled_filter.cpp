@@ -1,6 +1,9 @@
 #include "protection/compiled_filter.h"
 
 #include "protection/filter_pattern.h"
+#include "protection/public_suffixes.h"
+
+#include <re2/re2.h>
 
 #include <algorithm>
 #include <atomic>
@@ -59,7 +62,8 @@ std::uint32_t slot_index(std::uint32_t token, std::size_t mask)
 
 }  // namespace
 
-CompiledFilter::CompiledFilter(const std::vector<FilterRule> &rules)
+CompiledFilter::CompiledFilter(const std::vector<FilterRule> &rules, const std::vector<HidingRule> &hiding)
+    : hiding_(hiding)
 {
     // Each rule goes under its rarest whole word, counted over all rules.
     struct Candidate
@@ -71,6 +75,8 @@ CompiledFilter::CompiledFilter(const std::vector<FilterRule> &rules)
     std::unordered_map<std::uint32_t, std::uint32_t> uses;
     uses.reserve(rules.size());
     for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (rules[i].regex)
+            continue;
         for (const std::string_view word : whole_words(rules[i])) {
             const std::string lower = lowered(word);
             const std::uint32_t penalty = (is_everyday_word(lower) ? 1000000u : 0u) + (word.size() < 3 ? 1000u : 0u);
@@ -92,6 +98,8 @@ CompiledFilter::CompiledFilter(const std::vector<FilterRule> &rules)
     // Laid out by token, then group: the rules a word files, and their
     // patterns, lie side by side, so a request reads them in a few cache lines.
     const auto group_of = [](const FilterRule &rule) {
+        if (rule.removes_param)
+            return rule.exception ? removeparam_exception_group : removeparam_group;
         return rule.exception ? exception_group : rule.important ? important_group : block_group;
     };
     std::vector<std::uint32_t> order(rules.size());
@@ -117,15 +125,42 @@ CompiledFilter::CompiledFilter(const std::vector<FilterRule> &rules)
                 strings_ += (*list)[d];
             }
         }
+        const std::string extra = source.regex ? regex_literal(source.pattern) : source.param;
+        rule.extra_offset = std::uint32_t(strings_.size());
+        rule.extra_length = std::uint32_t(extra.size());
+        strings_ += extra;
+        const auto is_entity = [](const std::string &site) { return site.size() > 2 && site.back() == '*'; };
+        const bool entities = std::any_of(source.include_domains.begin(), source.include_domains.end(), is_entity)
+            || std::any_of(source.exclude_domains.begin(), source.exclude_domains.end(), is_entity);
         rule.types = source.types;
         rule.token = tokens[i];
         rule.flags = std::uint8_t((source.host_anchor ? host_anchor : 0) | (source.start_anchor ? start_anchor : 0)
-                                  | (source.end_anchor ? end_anchor : 0) | (source.match_case ? match_case : 0));
+                                  | (source.end_anchor ? end_anchor : 0) | (source.match_case ? match_case : 0)
+                                  | (source.regex ? regex : 0) | (entities ? entity_sites : 0));
         rule.party = std::uint8_t(source.party);
         rule.group = group_of(source);
         rules_.push_back(rule);
     }
     build_index();
+    compile_regexes();
+}
+
+bool CompiledFilter::compile_regexes()
+{
+    regexes_.clear();
+    for (std::uint32_t i = 0; i < rules_.size(); ++i) {
+        const Rule &rule = rules_[i];
+        if (!(rule.flags & regex))
+            continue;
+        RE2::Options options(RE2::Quiet);
+        options.set_case_sensitive(rule.flags & match_case);
+        const std::string_view source = text({rule.pattern_offset, rule.pattern_length});
+        auto compiled = std::make_shared<const RE2>(re2::StringPiece(source.data(), source.size()), options);
+        if (!compiled->ok())
+            return false;
+        regexes_.emplace(i, std::move(compiled));
+    }
+    return true;
 }
 
 bool CompiledFilter::build_index()
@@ -196,13 +231,29 @@ bool CompiledFilter::applies_on(const Rule &rule, std::string_view host) const
     // c.a.com and not on x.b.a.com.
     const Text *includes = domains_.data() + rule.domains_offset;
     const Text *excludes = includes + rule.include_count;
+    // "name.*" names the host's own label before its public suffix.
+    std::string_view suffix;
+    if (rule.flags & entity_sites) {
+        const std::string_view domain = registrable_domain(host);
+        const auto dot = domain.find('.');
+        suffix = dot == std::string_view::npos ? std::string_view() : domain.substr(dot + 1);
+    }
+    const auto names = [&](std::string_view site, std::string_view name) {
+        if (site == name)
+            return true;
+        if (suffix.empty() || site.size() < 3 || site.back() != '*')
+            return false;
+        const std::string_view base = site.substr(0, site.size() - 1);  // "name."
+        return name.size() == base.size() + suffix.size() && name.substr(0, base.size()) == base
+            && name.substr(base.size()) == suffix;
+    };
     while (!host.empty()) {
         for (std::uint16_t i = 0; i < rule.exclude_count; ++i) {
-            if (text(excludes[i]) == host)
+            if (names(text(excludes[i]), host))
                 return false;
         }
         for (std::uint16_t i = 0; i < rule.include_count; ++i) {
-            if (text(includes[i]) == host)
+            if (names(text(includes[i]), host))
                 return true;
         }
         const auto dot = host.find('.');
@@ -218,10 +269,85 @@ bool CompiledFilter::applies(const Rule &rule, const FilterRequest &request) con
     if (rule.party != std::uint8_t(FilterParty::any)
         && request.third_party() != (rule.party == std::uint8_t(FilterParty::third_only)))
         return false;
+    return pattern_matches(rule, request);
+}
+
+bool CompiledFilter::pattern_matches(const Rule &rule, const FilterRequest &request) const
+{
     const std::string_view url = rule.flags & match_case ? request.url() : request.url_lower();
+    if (rule.flags & regex) {
+        // The expression runs only where its literal piece is found.
+        const std::string_view literal = text({rule.extra_offset, rule.extra_length});
+        if (url.find(literal) == std::string_view::npos)
+            return false;
+        const auto compiled = regexes_.find(std::uint32_t(&rule - rules_.data()));
+        const std::string_view written = request.url();
+        return compiled != regexes_.end()
+            && RE2::PartialMatch(re2::StringPiece(written.data(), written.size()), *compiled->second);
+    }
     return filter_pattern_matches(text({rule.pattern_offset, rule.pattern_length}), rule.flags & host_anchor,
                                   rule.flags & start_anchor, rule.flags & end_anchor, url, request.host_begin,
                                   request.host_end);
+}
+
+template <typename Each>
+void CompiledFilter::each_match(Group group, const FilterRequest &request, const std::vector<const Slot *> &found,
+                                Each each) const
+{
+    const auto in = [&](const Slot &slot) {
+        const std::uint32_t begin = group == 0 ? slot.begin : slot.ends[group - 1];
+        for (std::uint32_t i = begin; i < slot.ends[group]; ++i) {
+            if (applies(rules_[i], request))
+                each(rules_[i]);
+        }
+    };
+    in(unfiled_);
+    for (const Slot *slot : found)
+        in(*slot);
+}
+
+std::vector<std::string> CompiledFilter::params_to_remove(const FilterRequest &request) const
+{
+    thread_local std::vector<const Slot *> found;
+    find_all(request, found);
+    std::vector<std::string> params;
+    each_match(removeparam_group, request, found, [&](const Rule &rule) {
+        params.emplace_back(text({rule.extra_offset, rule.extra_length}));
+    });
+    if (params.empty() || (!request.context.isEmpty() && page_excepted(request.context)))
+        return {};
+    std::vector<std::string> excepted;
+    each_match(removeparam_exception_group, request, found, [&](const Rule &rule) {
+        excepted.emplace_back(text({rule.extra_offset, rule.extra_length}));
+    });
+    // An exception without a parameter excepts them all.
+    if (std::find(excepted.begin(), excepted.end(), std::string()) != excepted.end())
+        return {};
+    std::sort(params.begin(), params.end());
+    params.erase(std::unique(params.begin(), params.end()), params.end());
+    params.erase(std::remove_if(params.begin(), params.end(),
+                                [&](const std::string &param) {
+                                    return std::find(excepted.begin(), excepted.end(), param) != excepted.end();
+                                }),
+                 params.end());
+    return params;
+}
+
+bool CompiledFilter::page_excepted_from(const QUrl &page, std::uint32_t type) const
+{
+    // Only exceptions that name pages, or their element hiding, apply to a
+    // page's own address.
+    const FilterRequest request = make_filter_request(page, type, page);
+    std::vector<const Slot *> found;
+    find_all(request, found);
+    return any_match(exception_group, request, found);
+}
+
+HidingStyle CompiledFilter::hiding_style(const QUrl &page, std::string_view frame_host) const
+{
+    if (page_excepted(page) || page_excepted_from(page, filter_type::elemhide))
+        return {};
+    return hiding_.style_for(frame_host, !page_excepted_from(page, filter_type::generichide));
 }
 
 bool CompiledFilter::any_match(Group group, const FilterRequest &request, const std::vector<const Slot *> &found) const
@@ -277,13 +403,9 @@ bool CompiledFilter::page_excepted(const QUrl &page_url) const
     thread_local QUrl page;
     thread_local bool excepted = false;
     if (filter != id_ || page != page_url) {
-        // Only exceptions that name pages apply to a page's own address.
-        const FilterRequest request = make_filter_request(page_url, filter_type::document, QUrl());
-        std::vector<const Slot *> found;
-        find_all(request, found);
         filter = id_;
         page = page_url;
-        excepted = any_match(exception_group, request, found);
+        excepted = page_excepted_from(page_url, filter_type::document);
     }
     return excepted;
 }
@@ -291,6 +413,7 @@ bool CompiledFilter::page_excepted(const QUrl &page_url) const
 std::size_t CompiledFilter::memory_use() const
 {
     std::size_t total = rules_.capacity() * sizeof(Rule) + strings_.capacity() + domains_.capacity() * sizeof(Text)
-        + slots_.capacity() * sizeof(Slot) + words_present_.capacity() * sizeof(std::uint64_t);
+        + slots_.capacity() * sizeof(Slot) + words_present_.capacity() * sizeof(std::uint64_t)
+        + hiding_.memory_use();
     return total;
 }

@@ -1,15 +1,22 @@
 #pragma once
 
+#include "protection/element_hiding.h"
 #include "protection/filter_request.h"
 #include "protection/filter_syntax.h"
 
 #include <QByteArray>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+namespace re2 {
+class RE2;
+}
 
 // The network rules of every filter list in one flat, read-only form that
 // answers a request in well under a microsecond: each rule is filed under one
@@ -21,12 +28,21 @@ class CompiledFilter
 {
 public:
     CompiledFilter() = default;
-    explicit CompiledFilter(const std::vector<FilterRule> &rules);
+    explicit CompiledFilter(const std::vector<FilterRule> &rules, const std::vector<HidingRule> &hiding = {});
 
     // Blocked when a blocking rule matches and no exception does, or when an
     // `important` rule matches. An exception for the page as a whole (a
     // `document` exception on the page's address) lets all its requests through.
     bool should_block(const FilterRequest &request) const;
+
+    // The query parameters "$removeparam" rules take off the request's
+    // address, as the rules write them (see `FilterRule::param`), each once.
+    std::vector<std::string> params_to_remove(const FilterRequest &request) const;
+
+    // What the frames of the page at `page` (showing `frame_host`) hide:
+    // nothing when the page is excepted as a whole or from element hiding.
+    HidingStyle hiding_style(const QUrl &page, std::string_view frame_host) const;
+    const ElementHiding &element_hiding() const { return hiding_; }
 
     std::size_t rule_count() const { return rules_.size(); }
     std::size_t memory_use() const;
@@ -35,12 +51,21 @@ public:
     static std::optional<CompiledFilter> deserialize(const char *data, std::size_t size);
 
 private:
-    enum Group : std::uint8_t { important_group, block_group, exception_group, group_count };
+    enum Group : std::uint8_t {
+        important_group,
+        block_group,
+        exception_group,
+        removeparam_group,
+        removeparam_exception_group,
+        group_count
+    };
     enum Flag : std::uint8_t {
         host_anchor = 1,
         start_anchor = 2,
         end_anchor = 4,
         match_case = 8,
+        regex = 16,        // the pattern is a regular expression; `extra` its literal
+        entity_sites = 32,  // some of its sites are "name.*"
     };
     struct Rule
     {
@@ -51,6 +76,8 @@ private:
         std::uint16_t exclude_count;
         std::uint32_t types;
         std::uint32_t token;  // 0: filed with the rules every request looks at
+        std::uint32_t extra_offset;  // the parameter of "$removeparam", or a regex's literal
+        std::uint32_t extra_length;
         std::uint8_t flags;
         std::uint8_t party;
         std::uint8_t group;
@@ -76,10 +103,17 @@ private:
     // The slots of the request's words, each once.
     void find_all(const FilterRequest &request, std::vector<const Slot *> &found) const;
     bool any_match(Group group, const FilterRequest &request, const std::vector<const Slot *> &found) const;
+    // Calls `each` with every rule of the group that applies.
+    template <typename Each>
+    void each_match(Group group, const FilterRequest &request, const std::vector<const Slot *> &found, Each each) const;
     bool page_excepted(const QUrl &page) const;
+    bool page_excepted_from(const QUrl &page, std::uint32_t type) const;
     bool applies(const Rule &rule, const FilterRequest &request) const;
     bool applies_on(const Rule &rule, std::string_view host) const;
+    bool pattern_matches(const Rule &rule, const FilterRequest &request) const;
     std::string_view text(Text where) const;
+    // False when a regular expression no longer compiles (a damaged cache).
+    bool compile_regexes();
 
     std::vector<Rule> rules_;
     std::string strings_;
@@ -90,6 +124,9 @@ private:
     // under no rule, and this answers so without touching the slots.
     static constexpr std::uint32_t word_mask = (1u << 14) - 1;
     std::vector<std::uint64_t> words_present_;
+    // The compiled regular expressions, by the index of their rule.
+    std::unordered_map<std::uint32_t, std::shared_ptr<const re2::RE2>> regexes_;
+    ElementHiding hiding_;
     // Tells filters apart in the answers kept between requests.
     std::uint64_t id_ = 0;
 };

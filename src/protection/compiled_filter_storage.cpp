@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::uint32_t magic = 0x544E4C46;  // "TNLF"
-constexpr std::uint32_t layout_version = 3;
+constexpr std::uint32_t layout_version = 4;
 
 template <typename T>
 void append(QByteArray &bytes, const T *items, std::size_t count)
@@ -72,6 +72,11 @@ QByteArray CompiledFilter::serialize() const
     append(bytes, rules_);
     append(bytes, strings_.data(), strings_.size());
     append(bytes, domains_);
+    append(bytes, hiding_.strings_.data(), hiding_.strings_.size());
+    append(bytes, hiding_.selectors_);
+    append(bytes, hiding_.is_generic_);
+    append(bytes, hiding_.sites_);
+    append(bytes, hiding_.entries_);
     return bytes;
 }
 
@@ -82,8 +87,13 @@ std::optional<CompiledFilter> CompiledFilter::deserialize(const char *data, std:
     std::uint32_t version = 0;
     CompiledFilter filter;
     if (!reader.word(mark) || mark != magic || !reader.word(version) || version != layout_version
-        || !reader.items(filter.rules_) || !reader.items(filter.strings_) || !reader.items(filter.domains_) || !reader.done())
+        || !reader.items(filter.rules_) || !reader.items(filter.strings_) || !reader.items(filter.domains_))
         return std::nullopt;
+    ElementHiding &hiding = filter.hiding_;
+    if (!reader.items(hiding.strings_) || !reader.items(hiding.selectors_) || !reader.items(hiding.is_generic_)
+        || !reader.items(hiding.sites_) || !reader.items(hiding.entries_) || !reader.done() || !hiding.consistent())
+        return std::nullopt;
+    hiding.make_generic_sheet();
     // A damaged file must not send a lookup outside the arrays.
     const auto inside = [&](std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
         return offset <= size && length <= size - offset;
@@ -91,6 +101,7 @@ std::optional<CompiledFilter> CompiledFilter::deserialize(const char *data, std:
     for (const Rule &rule : filter.rules_) {
         if (!inside(rule.pattern_offset, rule.pattern_length, filter.strings_.size())
             || !inside(rule.domains_offset, std::uint64_t(rule.include_count) + rule.exclude_count, filter.domains_.size())
+            || !inside(rule.extra_offset, rule.extra_length, filter.strings_.size())
             || rule.group >= group_count)
             return std::nullopt;
     }
@@ -98,7 +109,7 @@ std::optional<CompiledFilter> CompiledFilter::deserialize(const char *data, std:
         if (!inside(domain.offset, domain.length, filter.strings_.size()))
             return std::nullopt;
     }
-    if (!filter.build_index())
+    if (!filter.build_index() || !filter.compile_regexes())
         return std::nullopt;
     return filter;
 }

@@ -32,6 +32,28 @@ bool is_readable_line(std::string_view line)
     return is_valid_utf8(line);
 }
 
+// The "!#if", "!#else" and "!#endif" lines of a list, which may nest.
+class ListConditions
+{
+public:
+    void follow(std::string_view line)
+    {
+        if (line.substr(0, 5) == "!#if ") {
+            held_.push_back(hold() && filter_condition_holds(line.substr(5)));
+            own_.push_back(filter_condition_holds(line.substr(5)));
+        } else if (line.substr(0, 6) == "!#else" && !held_.empty()) {
+            held_.back() = !own_.back() && (held_.size() == 1 || held_[held_.size() - 2]);
+        } else if (line.substr(0, 7) == "!#endif" && !held_.empty()) {
+            held_.pop_back();
+            own_.pop_back();
+        }
+    }
+    bool hold() const { return held_.empty() || held_.back(); }
+
+private:
+    std::vector<bool> held_;  // whether the lines at each depth are read
+    std::vector<bool> own_;   // each block's own condition
+};
 
 }  // namespace
 
@@ -62,7 +84,25 @@ ListText read_list_text(const QString &path)
     return text;
 }
 
-FilterListStatus parse_list_text(const ListText &text, std::vector<FilterRule> &rules, const std::atomic_bool *abandon)
+void ParsedLists::drop_disabled()
+{
+    if (disabled.empty())
+        return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (disabled.count(badfilter_key(sources[i])))
+            continue;
+        if (kept != i) {
+            rules[kept] = std::move(rules[i]);
+            sources[kept] = sources[i];
+        }
+        ++kept;
+    }
+    rules.resize(kept);
+    sources.resize(kept);
+}
+
+FilterListStatus parse_list_text(const ListText &text, ParsedLists &into, const std::atomic_bool *abandon)
 {
     FilterListStatus status;
     status.path = text.path;
@@ -71,6 +111,7 @@ FilterListStatus parse_list_text(const ListText &text, std::vector<FilterRule> &
     const std::string_view bytes(text.bytes.constData(), std::size_t(text.bytes.size()));
     int long_lines = 0;
     int unreadable_lines = 0;
+    ListConditions conditions;
     std::size_t lines = 0;
     for (std::size_t start = 0; start < bytes.size();) {
         if (abandon && ++lines % 4096 == 0 && abandon->load(std::memory_order_relaxed))
@@ -80,6 +121,12 @@ FilterListStatus parse_list_text(const ListText &text, std::vector<FilterRule> &
             end = bytes.size();
         const std::string_view line = bytes.substr(start, end - start);
         start = end + 1;
+        if (line.substr(0, 2) == "!#") {
+            conditions.follow(line);
+            continue;
+        }
+        if (!conditions.hold())
+            continue;
         if (line.size() > std::size_t(list_line_byte_limit)) {
             ++long_lines;
             ++status.skipped;
@@ -91,11 +138,25 @@ FilterListStatus parse_list_text(const ListText &text, std::vector<FilterRule> &
             continue;
         }
         ParsedFilterLine parsed = parse_filter_line(line);
-        if (parsed.kind == ParsedFilterLine::Kind::rule) {
-            rules.push_back(std::move(parsed.rule));
+        switch (parsed.kind) {
+        case ParsedFilterLine::Kind::rule:
+            into.rules.push_back(std::move(parsed.rule));
+            into.sources.push_back(line);
             ++status.rules;
-        } else if (parsed.kind == ParsedFilterLine::Kind::skipped) {
+            break;
+        case ParsedFilterLine::Kind::hiding:
+            into.hiding.push_back(std::move(parsed.hiding));
+            ++status.rules;
+            break;
+        case ParsedFilterLine::Kind::disabling:
+            into.disabled.insert(std::move(parsed.disables));
+            ++status.rules;
+            break;
+        case ParsedFilterLine::Kind::skipped:
             ++status.skipped;
+            break;
+        case ParsedFilterLine::Kind::nothing:
+            break;
         }
     }
     QStringList problems;

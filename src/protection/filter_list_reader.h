@@ -12,6 +12,9 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 // One list file's bytes, at most `list_byte_limit` of them. They are
 // the file's own pages, mapped, where the system allows: a list is read
@@ -27,9 +30,21 @@ struct ListText
 
 ListText read_list_text(const QString &path);
 
-// Adds the list's network rules to `rules`. Lines too long, not valid UTF-8
-// or holding control characters are skipped like rules the browser cannot
-// act on; the lines around them still count.
-// Stops early, with what it read so far, once `abandon` is set.
-FilterListStatus parse_list_text(const ListText &text, std::vector<FilterRule> &rules,
-                                 const std::atomic_bool *abandon = nullptr);
+// The rules of the lists read so far.
+struct ParsedLists
+{
+    std::vector<FilterRule> rules;
+    std::vector<std::string_view> sources;  // each rule's line, in the list's text
+    std::vector<HidingRule> hiding;
+    std::unordered_set<std::string> disabled;  // by "$badfilter", as `badfilter_key` gives them
+
+    // Takes out the rules that a "$badfilter" line of any list turns off.
+    void drop_disabled();
+};
+
+// Adds the list's rules to `into`. Lines too long, not valid UTF-8 or
+// holding control characters are skipped like rules the browser cannot act
+// on; the lines around them still count. Lines under an "!#if" meant for
+// other programs are passed over. Stops early, with what it read so far,
+// once `abandon` is set.
+FilterListStatus parse_list_text(const ListText &text, ParsedLists &into, const std::atomic_bool *abandon = nullptr);

@@ -20,7 +20,7 @@ namespace {
 
 // Raised whenever what a line means changes, so older compiled forms are
 // thrown away.
-constexpr int rules_meaning_version = 1;
+constexpr int rules_meaning_version = 2;
 
 QString system_list_folder()
 {
@@ -185,16 +185,17 @@ FilterListSet load_filter_lists(const QStringList &paths, const QString &cache_p
         return *cached;
 
     FilterListSet set;
-    std::vector<FilterRule> rules;
+    ParsedLists parsed;
     for (const ListText &text : texts) {
-        FilterListStatus status = parse_list_text(text, rules, abandon);
+        FilterListStatus status = parse_list_text(text, parsed, abandon);
         if (abandoned())
             return stopped;
         if (!status.problem.isEmpty())
             qCWarning(lcFilterLists) << status.path << status.problem;
         set.lists.push_back(status);
     }
-    set.filter = std::make_shared<const CompiledFilter>(rules);
+    parsed.drop_disabled();
+    set.filter = std::make_shared<const CompiledFilter>(parsed.rules, parsed.hiding);
     if (abandoned())
         return stopped;
     write_cache(cache_path, key, set);

@@ -1,5 +1,8 @@
 #include "protection/filter_pattern.h"
 
+#include <algorithm>
+#include <cctype>
+
 
 namespace {
 
@@ -113,4 +116,61 @@ std::uint32_t filter_token(std::string_view word)
         hash = (hash ^ static_cast<unsigned char>(lower)) * 16777619u;
     }
     return hash ? hash : 1;
+}
+
+std::string regex_literal(std::string_view regex)
+{
+    // Read as a plain run of pieces: an alternation at the top, or anything
+    // not understood, gives no piece rather than a wrong one.
+    std::string best;
+    std::string run;
+    const auto end_run = [&] {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    int depth = 0;
+    for (std::size_t i = 0; i < regex.size(); ++i) {
+        const char c = regex[i];
+        const char next = i + 1 < regex.size() ? regex[i + 1] : '\0';
+        const bool optional = next == '?' || next == '*' || (next == '{' && i + 2 < regex.size() && regex[i + 2] == '0');
+        if (c == '(') {
+            ++depth;
+            end_run();
+        } else if (c == ')') {
+            depth = std::max(depth - 1, 0);
+            end_run();
+        } else if (c == '|') {
+            if (depth == 0)
+                return {};
+            end_run();
+        } else if (depth > 0) {
+            if (c == '\\')
+                ++i;
+        } else if (c == '[') {
+            end_run();
+            for (++i; i < regex.size() && regex[i] != ']'; ++i) {
+                if (regex[i] == '\\')
+                    ++i;
+            }
+        } else if (c == '{') {
+            end_run();
+            while (i < regex.size() && regex[i] != '}')
+                ++i;
+        } else if (c == '\\') {
+            const bool literal = next != '\0' && !std::isalnum(static_cast<unsigned char>(next));
+            const bool escaped_optional = i + 2 < regex.size() && (regex[i + 2] == '?' || regex[i + 2] == '*');
+            if (literal && !escaped_optional)
+                run += next;
+            else
+                end_run();
+            ++i;
+        } else if (std::string_view("^$.+*?{}").find(c) != std::string_view::npos || optional) {
+            end_run();
+        } else {
+            run += char(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    end_run();
+    return best;
 }

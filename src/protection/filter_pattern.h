@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Whether a rule's pattern (without anchors, in the case it is to match in)
@@ -19,3 +20,9 @@ inline bool is_filter_word_char(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
 }
+
+// A piece of text that every address a regular expression matches holds
+// (lower case, as the expression is read without regard to case), so the
+// expression need only run where the piece is found; empty when none can be
+// told without doubt.
+std::string regex_literal(std::string_view regex);

@@ -63,7 +63,11 @@ FilterRequest make_filter_request(const QUrl &url, std::uint32_t type, const QUr
 {
     FilterRequest request;
     // The encoded form is ASCII, with the host in its "xn--" form already.
-    const QString encoded = url.toString(QUrl::FullyEncoded | QUrl::RemoveFragment);
+    // The engine sends "|" as it is, but the address class always encodes
+    // it, and the lists' rules write it plainly: it is matched as "|".
+    QString encoded = url.toString(QUrl::FullyEncoded | QUrl::RemoveFragment);
+    if (encoded.contains(QLatin1Char('%')))
+        encoded.replace(QLatin1String("%7C"), QLatin1String("|"));
     std::string &text = request.text;
     text.resize(std::size_t(encoded.size()) * 2);
     const std::size_t size = std::size_t(encoded.size());

@@ -3,9 +3,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <re2/re2.h>
+
 #include <algorithm>
 #include <cctype>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -32,15 +35,39 @@ bool is_ascii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Element hiding, its exceptions, and the scriptlet and style injections of
-// the syntax's dialects all put a "#" mark between the sites and the rest.
-bool is_cosmetic(std::string_view line)
+// Where the sites end and the rest begins in a line of element hiding, an
+// exception to it, or one of the dialects' scriptlet, style or procedural
+// forms, which all put a "#" mark there.
+struct CosmeticMark
 {
+    std::size_t at = std::string_view::npos;
+    std::string_view mark;
+};
+
+CosmeticMark cosmetic_mark(std::string_view line)
+{
+    CosmeticMark found;
     for (const std::string_view mark : {"##", "#@#", "#?#", "#$#", "#%#", "#@$#", "#@?#", "#@%#"}) {
-        if (line.find(mark) != std::string_view::npos)
-            return true;
+        const auto at = line.find(mark);
+        if (at < found.at || (at == found.at && mark.size() > found.mark.size()))
+            found = {at, mark};
     }
-    return false;
+    return found;
+}
+
+// Selectors the engine's CSS can express, and that cannot reach past their
+// own rule in the style sheet they are put into.
+bool is_plain_selector(std::string_view selector)
+{
+    if (selector.empty() || selector.front() == '@' || selector.front() == '+' || selector.front() == '^'
+        || selector.find_first_of("{}") != std::string_view::npos || selector.find("/*") != std::string_view::npos)
+        return false;
+    static const std::string_view procedural[] = {
+        ":has", ":-abp-", ":xpath(", ":upward(", ":matches-", ":style(", ":remove", ":min-text-length(",
+        ":watch-attr(", ":others(", ":if(", ":if-not(", ":nth-ancestor(", ":contains(",
+    };
+    return std::none_of(std::begin(procedural), std::end(procedural),
+                        [selector](std::string_view name) { return selector.find(name) != std::string_view::npos; });
 }
 
 const std::unordered_map<std::string_view, std::uint32_t> &type_names()
@@ -61,24 +88,75 @@ const std::unordered_map<std::string_view, std::uint32_t> &type_names()
     return names;
 }
 
-bool parse_domains(std::string_view list, FilterRule &rule)
+// A host name, or an entity "name.*"; empty when it is neither.
+std::string site_name(std::string_view entry)
+{
+    const bool entity = entry.size() > 2 && entry.substr(entry.size() - 2) == ".*";
+    if (entity)
+        entry.remove_suffix(2);
+    if (entry.empty() || entry.find_first_of("*/") != std::string_view::npos)
+        return {};
+    const std::string host = ascii_host(entry);
+    return host.empty() || !entity ? host : host + ".*";
+}
+
+bool parse_domains(std::string_view list, char separator, std::vector<std::string> &includes,
+                   std::vector<std::string> &excludes)
 {
     while (!list.empty()) {
-        const auto bar = list.find('|');
-        std::string_view entry = list.substr(0, bar);
+        const auto bar = list.find(separator);
+        std::string_view entry = trimmed(list.substr(0, bar));
         list = bar == std::string_view::npos ? std::string_view() : list.substr(bar + 1);
         const bool negated = !entry.empty() && entry.front() == '~';
         if (negated)
             entry.remove_prefix(1);
-        // Entity names ("example.*") and patterns are not host names.
-        if (entry.empty() || entry.find_first_of("*/") != std::string_view::npos)
-            return false;
-        const std::string host = ascii_host(entry);
+        const std::string host = site_name(entry);
         if (host.empty())
             return false;
-        (negated ? rule.exclude_domains : rule.include_domains).push_back(host);
+        (negated ? excludes : includes).push_back(host);
     }
     return true;
+}
+
+// The options of a line: what follows its last "$", or for a regular
+// expression the "$" right after its closing "/". Empty when it has none.
+struct SplitLine
+{
+    std::string_view pattern;
+    std::string_view options;
+    bool has_options = false;
+};
+
+SplitLine split_options(std::string_view line)
+{
+    std::size_t dollar = std::string_view::npos;
+    if (line.size() > 2 && line.front() == '/' && line.back() != '/') {
+        if (const auto end = line.rfind("/$"); end != std::string_view::npos && end > 0)
+            dollar = end + 1;
+    }
+    if (dollar == std::string_view::npos && !(line.size() > 2 && line.front() == '/' && line.back() == '/'))
+        dollar = line.rfind('$');
+    if (dollar == std::string_view::npos)
+        return {line, {}, false};
+    return {line.substr(0, dollar), line.substr(dollar + 1), true};
+}
+
+std::vector<std::string_view> option_list(std::string_view options)
+{
+    std::vector<std::string_view> list;
+    while (!options.empty()) {
+        const auto comma = options.find(',');
+        list.push_back(trimmed(options.substr(0, comma)));
+        options = comma == std::string_view::npos ? std::string_view() : options.substr(comma + 1);
+    }
+    return list;
+}
+
+bool is_option(std::string_view option, std::string_view name)
+{
+    return option.size() == name.size()
+        && std::equal(option.begin(), option.end(), name.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 // False when an option is one the browser cannot act on; the rule is then
@@ -87,17 +165,25 @@ bool parse_options(std::string_view options, FilterRule &rule)
 {
     std::uint32_t named = 0;
     std::uint32_t negated = 0;
-    while (!options.empty()) {
-        const auto comma = options.find(',');
-        const std::string option = lower(trimmed(options.substr(0, comma)));
-        options = comma == std::string_view::npos ? std::string_view() : options.substr(comma + 1);
-        const bool inverse = !option.empty() && option.front() == '~';
-        const std::string_view name = inverse ? std::string_view(option).substr(1) : std::string_view(option);
+    for (const std::string_view written : option_list(options)) {
+        const bool inverse = !written.empty() && written.front() == '~';
+        const std::string_view name = inverse ? written.substr(1) : written;
         const auto equals = name.find('=');
-        const std::string_view key = name.substr(0, equals);
+        const std::string key = lower(name.substr(0, equals));
         if (equals != std::string_view::npos) {
-            if (inverse || (key != "domain" && key != "from") || !parse_domains(name.substr(equals + 1), rule))
+            const std::string_view value = name.substr(equals + 1);
+            if (inverse)
                 return false;
+            if (key == "domain" || key == "from") {
+                if (!parse_domains(value, '|', rule.include_domains, rule.exclude_domains))
+                    return false;
+            } else if (key == "removeparam" && !value.empty() && value.find('/') == std::string_view::npos
+                       && value.find_first_of(",|") == std::string_view::npos) {
+                rule.removes_param = true;
+                rule.param = std::string(value);
+            } else {
+                return false;
+            }
             continue;
         }
         if (const auto type = type_names().find(key); type != type_names().end()) {
@@ -110,13 +196,22 @@ bool parse_options(std::string_view options, FilterRule &rule)
             rule.match_case = true;
         } else if (key == "important" && !inverse) {
             rule.important = true;
+        } else if ((key == "elemhide" || key == "ehide") && !inverse && rule.exception) {
+            named |= filter_type::elemhide;
+        } else if ((key == "generichide" || key == "ghide") && !inverse && rule.exception) {
+            named |= filter_type::generichide;
+        } else if (key == "removeparam" && !inverse) {
+            rule.removes_param = true;
         } else {
             return false;
         }
     }
-    rule.types = (named ? named : filter_type::when_unnamed) & ~negated;
+    // Parameters ride on pages' own addresses as much as on their requests.
+    const std::uint32_t unnamed = rule.removes_param ? filter_type::when_unnamed | filter_type::document
+                                                     : filter_type::when_unnamed;
+    rule.types = (named ? named : unnamed) & ~negated;
     // A popup opens a window, not a request of a page: nothing here to act on.
-    return (rule.types & ~filter_type::popup) != 0;
+    return (rule.types & ~filter_type::popup) != 0 && !(rule.removes_param && rule.important);
 }
 
 void normalise_pattern(FilterRule &rule, std::string_view pattern)
@@ -152,6 +247,11 @@ void normalise_pattern(FilterRule &rule, std::string_view pattern)
         if (!host.empty())
             text = host + (host_end == std::string::npos ? std::string() : text.substr(host_end));
     }
+    // Addresses are matched with "|" in its plain form (see `make_filter_request`).
+    for (std::size_t at = 0; (at = text.find('%', at)) != std::string::npos; ++at) {
+        if (text.size() - at >= 3 && text[at + 1] == '7' && (text[at + 2] == 'c' || text[at + 2] == 'C'))
+            text.replace(at, 3, "|");
+    }
     rule.pattern = rule.match_case ? text : lower(text);
 }
 
@@ -167,6 +267,22 @@ std::string ascii_host(std::string_view host)
     return lower(std::string_view(ace.constData(), std::size_t(ace.size())));
 }
 
+std::string badfilter_key(std::string_view line)
+{
+    line = trimmed(line);
+    const SplitLine split = split_options(line);
+    std::vector<std::string> options;
+    for (const std::string_view option : option_list(split.options)) {
+        if (!is_option(option, "badfilter"))
+            options.push_back(lower(option));
+    }
+    std::sort(options.begin(), options.end());
+    std::string key(split.pattern);
+    for (std::size_t i = 0; i < options.size(); ++i)
+        key += (i == 0 ? "$" : ",") + options[i];
+    return key;
+}
+
 ParsedFilterLine parse_filter_line(std::string_view line)
 {
     ParsedFilterLine parsed;
@@ -174,33 +290,110 @@ ParsedFilterLine parse_filter_line(std::string_view line)
     if (line.empty() || line.front() == '!' || line.front() == '[')
         return parsed;
     parsed.kind = ParsedFilterLine::Kind::skipped;
-    if (is_cosmetic(line))
+    if (const CosmeticMark mark = cosmetic_mark(line); mark.at != std::string_view::npos) {
+        if (mark.mark != "##" && mark.mark != "#@#")
+            return parsed;
+        HidingRule &hiding = parsed.hiding;
+        hiding.exception = mark.mark == "#@#";
+        hiding.selector = std::string(trimmed(line.substr(mark.at + mark.mark.size())));
+        if (!is_plain_selector(hiding.selector)
+            || !parse_domains(line.substr(0, mark.at), ',', hiding.include_domains, hiding.exclude_domains))
+            return parsed;
+        parsed.kind = ParsedFilterLine::Kind::hiding;
         return parsed;
+    }
 
     FilterRule &rule = parsed.rule;
     if (line.substr(0, 2) == "@@") {
         rule.exception = true;
         line.remove_prefix(2);
     }
-    std::string_view pattern = line;
-    if (const auto dollar = line.rfind('$'); dollar != std::string_view::npos) {
-        pattern = line.substr(0, dollar);
-        if (!parse_options(line.substr(dollar + 1), rule))
+    const SplitLine split = split_options(line);
+    if (split.has_options) {
+        const auto options = option_list(split.options);
+        if (std::any_of(options.begin(), options.end(), [](std::string_view o) { return is_option(o, "badfilter"); })) {
+            parsed.kind = ParsedFilterLine::Kind::disabling;
+            parsed.disables = badfilter_key(std::string(rule.exception ? "@@" : "") + std::string(line));
+            return parsed;
+        }
+        if (!parse_options(split.options, rule))
             return parsed;
     }
-    // Regular expressions are not supported.
-    if (pattern.size() > 2 && pattern.front() == '/' && pattern.back() == '/')
-        return parsed;
+    std::string_view pattern = split.pattern;
     if (rule.important && rule.exception)
         return parsed;
+    if (pattern.size() > 2 && pattern.front() == '/' && pattern.back() == '/') {
+        rule.regex = true;
+        rule.pattern = std::string(pattern.substr(1, pattern.size() - 2));
+        if (rule.removes_param || !RE2(rule.pattern, RE2::Quiet).ok())
+            return parsed;
+        parsed.kind = ParsedFilterLine::Kind::rule;
+        return parsed;
+    }
     normalise_pattern(rule, pattern);
     // A rule that would stop every request, or most, on every site is a
     // mistake in the list (or a stray line of a damaged one), not a wish.
     const bool limited = rule.host_anchor || rule.start_anchor || !rule.include_domains.empty()
-        || rule.party != FilterParty::any || rule.types != filter_type::when_unnamed;
+        || rule.party != FilterParty::any || rule.types != filter_type::when_unnamed || rule.removes_param;
     const auto literal = std::count_if(rule.pattern.begin(), rule.pattern.end(), [](char c) { return c != '*' && c != '^'; });
     if (!limited && literal < 3)
         return parsed;
     parsed.kind = ParsedFilterLine::Kind::rule;
     return parsed;
+}
+
+bool filter_condition_holds(std::string_view expression)
+{
+    // "!", "&&", "||" and brackets over names, by recursive descent.
+    struct Parser
+    {
+        std::string_view text;
+        std::size_t at = 0;
+
+        void blanks()
+        {
+            while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+                ++at;
+        }
+        bool take(std::string_view token)
+        {
+            blanks();
+            if (text.substr(at, token.size()) != token)
+                return false;
+            at += token.size();
+            return true;
+        }
+        bool any()
+        {
+            bool value = all();
+            while (take("||"))
+                value = all() || value;
+            return value;
+        }
+        bool all()
+        {
+            bool value = one();
+            while (take("&&"))
+                value = one() && value;
+            return value;
+        }
+        bool one()
+        {
+            if (take("!"))
+                return !one();
+            if (take("(")) {
+                const bool value = any();
+                take(")");
+                return value;
+            }
+            blanks();
+            const std::size_t begin = at;
+            while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_'))
+                ++at;
+            static const std::unordered_set<std::string_view> true_names = {"env_chromium"};
+            return true_names.count(text.substr(begin, at - begin)) != 0;
+        }
+    };
+    Parser parser{trimmed(expression)};
+    return parser.any();
 }
