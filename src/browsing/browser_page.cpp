@@ -8,6 +8,7 @@
 #include "page_requests/hand_over.h"
 #include "page_requests/requests_log.h"
 #include "popups/popup_watch.h"
+#include "protection/page_hiding.h"
 
 #include <QUuid>
 #include <QWebEngineCertificateError>
@@ -23,6 +24,7 @@ const QString certificate_scheme = QStringLiteral("tarnel-certificate");
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
+    , hiding(new PageHiding(this))
 {
 }
 
@@ -71,6 +73,8 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);
     if (accepted && is_main_frame)
         asked_for = url;
+    if (accepted)
+        hiding->navigating(url, is_main_frame);
     return accepted;
 }
 

@@ -12,6 +12,8 @@
 // navigation that became a download, or a load cut short by a newer one.
 // It also keeps the certificate problem that stopped a load, for the page
 // that explains it, and acts on that page's "Go Back" and "Proceed".
+class PageHiding;
+
 class BrowserPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -32,6 +34,9 @@ public:
     // The address of a link on the certificate page: `choice` is "back" or
     // "proceed". Only the links of the problem last seen act.
     QString certificate_link(const QString &choice) const;
+
+    // The ads it hides by the filter lists' element-hiding rules.
+    PageHiding *element_hiding() const { return hiding; }
 
 signals:
     // The page's script was refused the clipboard and asks the user.
@@ -55,6 +60,7 @@ protected:
 private:
     void certificate_choice(const QUrl &link);
 
+    PageHiding *const hiding;
     QUrl asked_for;
     std::optional<CertificateProblem> bad_certificate;
     QString certificate_token;

@@ -176,6 +176,7 @@ bool CompiledFilter::build_index()
                 return false;
         }
         tokens += rules_[i].token && (i == 0 || rules_[i].token != rules_[i - 1].token);
+        has_param_rules_ = has_param_rules_ || rules_[i].group == removeparam_group;
     }
     std::size_t size = 16;
     while (size * 2 < tokens * 3)

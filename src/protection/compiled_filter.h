@@ -38,6 +38,7 @@ public:
     // The query parameters "$removeparam" rules take off the request's
     // address, as the rules write them (see `FilterRule::param`), each once.
     std::vector<std::string> params_to_remove(const FilterRequest &request) const;
+    bool has_param_rules() const { return has_param_rules_; }
 
     // What the frames of the page at `page` (showing `frame_host`) hide:
     // nothing when the page is excepted as a whole or from element hiding.
@@ -127,6 +128,7 @@ private:
     // The compiled regular expressions, by the index of their rule.
     std::unordered_map<std::uint32_t, std::shared_ptr<const re2::RE2>> regexes_;
     ElementHiding hiding_;
+    bool has_param_rules_ = false;
     // Tells filters apart in the answers kept between requests.
     std::uint64_t id_ = 0;
 };

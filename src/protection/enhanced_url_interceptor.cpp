@@ -1,41 +1,78 @@
 #include "protection/enhanced_url_interceptor.h"
 
+#include "protection/ad_block_sites.h"
+#include "protection/block_counts.h"
 #include "protection/https_upgrades.h"
 #include "protection/protection_switches.h"
 #include "protection/request_kind.h"
 #include "protection/security_manager.h"
 #include "protection/shared_filter.h"
+#include "protection/tracking_params.h"
 
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
-EnhancedURLInterceptor::EnhancedURLInterceptor(QObject *parent)
+EnhancedURLInterceptor::EnhancedURLInterceptor(QObject *parent, bool private_window)
     : QWebEngineUrlRequestInterceptor(parent)
+    , private_window(private_window)
 {
 }
 
+namespace {
+
+// The page a request is made for: it decides third-party and site options;
+// a worker's requests may know only the origin that started them.
+QUrl page_of(const QUrl &first_party, const QUrl &initiator)
+{
+    return first_party.isEmpty() ? initiator : first_party;
+}
+
+}  // namespace
+
 bool is_request_blocked(const SecurityManager *manager, const CompiledFilter *filter, const QUrl &url,
-                        QWebEngineUrlRequestInfo::ResourceType type, const QUrl &first_party, const QUrl &initiator)
+                        QWebEngineUrlRequestInfo::ResourceType type, const QUrl &first_party, const QUrl &initiator,
+                        bool lists)
 {
     const ProtectionSwitches &switches = protection_switches();
-    if (manager && manager->should_block_request(url, switches.safe_browsing, switches.adblock))
+    const bool adblock = switches.adblock && lists;
+    if (manager && manager->should_block_request(url, switches.safe_browsing, adblock))
         return true;
-    if (!switches.adblock || !filter)
+    if (!adblock || !filter)
         return false;
-    // The page the request is made for decides third-party and site options;
-    // a worker's requests may know only the origin that started them.
-    const QUrl &page = first_party.isEmpty() ? initiator : first_party;
-    return filter->should_block(make_filter_request(url, filter_type_of(type, url), page));
+    return filter->should_block(make_filter_request(url, filter_type_of(type, url), page_of(first_party, initiator)));
+}
+
+bool EnhancedURLInterceptor::clean_address(QWebEngineUrlRequestInfo &info, const CompiledFilter &filter,
+                                           const QUrl &page)
+{
+    // The engine redirects only requests without a body.
+    if (!filter.has_param_rules() || info.requestMethod() != "GET" || !info.requestUrl().hasQuery())
+        return false;
+    const QUrl &url = info.requestUrl();
+    const auto cleaned =
+        without_params(url, filter.params_to_remove(make_filter_request(url, filter_type_of(info.resourceType(), url), page)));
+    if (cleaned)
+        info.redirect(*cleaned);
+    return cleaned.has_value();
 }
 
 void EnhancedURLInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     const SharedFilter &shared = SharedFilter::instance();
-    if (is_request_blocked(shared.plain_lists().get(), shared.current().get(), info.requestUrl(), info.resourceType(),
-                           info.firstPartyUrl(), info.initiator())) {
+    const bool main_frame = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+    const QUrl page = main_frame ? info.requestUrl() : page_of(info.firstPartyUrl(), info.initiator());
+    if (main_frame)
+        BlockCounts::instance().page_loading(page);
+    const bool lists = AdBlockSites::instance().blocks_on(page.host(), private_window);
+    const auto filter = shared.current();
+    if (is_request_blocked(shared.plain_lists().get(), filter.get(), info.requestUrl(), info.resourceType(),
+                           info.firstPartyUrl(), info.initiator(), lists)) {
+        BlockCounts::instance().blocked_for(page);
         info.block(true);
         return;
     }
+    if (lists && filter && protection_switches().adblock && clean_address(info, *filter, page))
+        return;
     const ProtectionSwitches &switches = protection_switches();
     if (switches.do_not_track)
         info.setHttpHeader("DNT", "1");
@@ -68,5 +105,5 @@ void install_request_interceptor(QWebEngineProfile *profile)
 {
     // The lists it asks are the process's, so one serves all of a profile's tabs.
     if (!profile->findChild<EnhancedURLInterceptor *>(QString(), Qt::FindDirectChildrenOnly))
-        profile->setUrlRequestInterceptor(new EnhancedURLInterceptor(profile));
+        profile->setUrlRequestInterceptor(new EnhancedURLInterceptor(profile, profile->isOffTheRecord()));
 }

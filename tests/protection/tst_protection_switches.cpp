@@ -133,7 +133,7 @@ private slots:
         QVERIFY(QDir().mkpath(filter_lists_folder()));
         QVERIFY(testsupport::write_file(QDir(filter_lists_folder()).filePath(QStringLiteral("mine.txt")),
                                         "! my list\n||ads.tarnel.test^$third-party,image\n"
-                                        "@@||ads.tarnel.test^*/let-through/\nexample.com##.ad\n"));
+                                        "@@||ads.tarnel.test^*/let-through/\nexample.com##+js(noop)\n"));
         SharedFilter::instance().reload();
         const auto mine = [] {
             for (const FilterListStatus &list : SharedFilter::instance().lists()) {

@@ -1,0 +1,159 @@
+#include "protection/page_hiding.h"
+
+#include "protection/ad_block_sites.h"
+#include "protection/compiled_filter.h"
+#include "protection/protection_switches.h"
+#include "protection/shared_filter.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+namespace {
+
+const QString script_name = QStringLiteral("tarnel-element-hiding");
+
+// The generic sheet is the same for every page: written out once per filter.
+const QString &generic_literal(const std::shared_ptr<const CompiledFilter> &filter)
+{
+    static std::weak_ptr<const CompiledFilter> written_for;
+    static QString literal;
+    if (written_for.lock() != filter) {
+        written_for = filter;
+        literal = script_string(filter->element_hiding().generic_sheet());
+    }
+    return literal;
+}
+
+// The sheets are kept on the document's window in this world, where the
+// count reads them. A page that throws out its adopted sheets gets them back
+// as soon as it changes its document again, and once it has loaded.
+const char *adopt_source = R"((function (generic, sites) {
+  const style = sites[location.hostname] || sites[""];
+  if (!style) return;
+  const sheets = [];
+  for (const css of [style[0] ? generic : style[2], style[1]]) {
+    if (!css) continue;
+    const sheet = new CSSStyleSheet();
+    sheet.replaceSync(css);
+    sheets.push(sheet);
+  }
+  window.tarnelHidingSheets = sheets;
+  const adopt = () => {
+    const adopted = document.adoptedStyleSheets;
+    if (sheets.every((sheet) => adopted.includes(sheet))) return;
+    document.adoptedStyleSheets = adopted.filter((sheet) => !sheets.includes(sheet)).concat(sheets);
+  };
+  adopt();
+  new MutationObserver(adopt).observe(document, {childList: true, subtree: true});
+  window.addEventListener("load", () => setTimeout(adopt));
+}))";
+
+const char *count_source = R"((function () {
+  const hidden = new Set();
+  for (const sheet of window.tarnelHidingSheets || []) {
+    for (const rule of sheet.cssRules) {
+      for (const element of document.querySelectorAll(rule.selectorText)) hidden.add(element);
+    }
+  }
+  return hidden.size;
+})())";
+
+}  // namespace
+
+QString script_string(const std::string &text)
+{
+    const QString plain = QString::fromStdString(text);
+    QString literal;
+    literal.reserve(plain.size() + 16);
+    literal += QLatin1Char('"');
+    for (const QChar c : plain) {
+        switch (c.unicode()) {
+        case '"':
+            literal += QLatin1String("\\\"");
+            break;
+        case '\\':
+            literal += QLatin1String("\\\\");
+            break;
+        case '\n':
+            literal += QLatin1String("\\n");
+            break;
+        case '\r':
+            literal += QLatin1String("\\r");
+            break;
+        case 0x2028:
+        case 0x2029:
+            literal += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16);
+            break;
+        default:
+            literal += c;
+        }
+    }
+    literal += QLatin1Char('"');
+    return literal;
+}
+
+QString hiding_entry(bool generic, const std::string &site_sheet, const std::string &generic_sheet)
+{
+    return QStringLiteral("[%1, %2, %3]")
+        .arg(generic ? 1 : 0)
+        .arg(script_string(site_sheet), script_string(generic_sheet));
+}
+
+PageHiding::PageHiding(QWebEnginePage *page)
+    : QObject(page)
+    , page(page)
+{
+}
+
+void PageHiding::navigating(const QUrl &url, bool main_frame)
+{
+    if (main_frame) {
+        top = url;
+        sites.clear();
+        filter = SharedFilter::instance().current();
+    }
+    const bool hiding = filter && protection_switches().adblock
+        && AdBlockSites::instance().blocks_on(top.host(), page->profile()->isOffTheRecord());
+    if (!hiding) {
+        sites.clear();
+        update_script();
+        return;
+    }
+    const QString host = url.host(QUrl::FullyEncoded).toLower();
+    if (sites.contains(host))
+        return;
+    const HidingStyle style = filter->hiding_style(top, host.toStdString());
+    sites.insert(host, hiding_entry(style.generic, style.site_sheet, style.generic_sheet));
+    // Frames without a host of their own (inline, blank) are the page's.
+    if (main_frame)
+        sites.insert(QString(), sites.value(host));
+    update_script();
+}
+
+void PageHiding::update_script()
+{
+    QWebEngineScriptCollection &scripts = page->scripts();
+    for (const QWebEngineScript &old : scripts.findScripts(script_name))
+        scripts.remove(old);
+    if (sites.isEmpty())
+        return;
+    QString table;
+    for (auto site = sites.cbegin(); site != sites.cend(); ++site)
+        table += script_string(site.key().toStdString()) + QLatin1Char(':') + site.value() + QLatin1Char(',');
+    QWebEngineScript script;
+    script.setName(script_name);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QStringLiteral("%1(%2, {%3});")
+                             .arg(QString::fromUtf8(adopt_source), generic_literal(filter), table));
+    scripts.insert(script);
+}
+
+void PageHiding::count_hidden(std::function<void(int)> done) const
+{
+    page->runJavaScript(QString::fromUtf8(count_source), QWebEngineScript::ApplicationWorld,
+                        [done = std::move(done)](const QVariant &count) { done(count.toInt()); });
+}
