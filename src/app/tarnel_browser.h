@@ -13,6 +13,7 @@
 
 class AdvancedWebView;
 class AIAssistant;
+class BlockingShield;
 class DownloadManager;
 class EnhancedBookmarksManager;
 class EnhancedHistoryManager;
@@ -209,6 +210,7 @@ public:
     PageLeaving *page_leaving = nullptr;  // asks pages before they close
     PopupBlocker *popup_blocker = nullptr;  // windows pages open unasked
     TabSleep *tab_sleep = nullptr;  // background tabs frozen and asleep
+    BlockingShield *blocking_shield = nullptr;  // what the lists blocked on the page
 
     QAction *back_btn = nullptr;
     QAction *forward_btn = nullptr;

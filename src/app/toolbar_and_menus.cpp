@@ -6,6 +6,7 @@
 #include "browsing/address_suggestions.h"
 #include "browsing/stop_button.h"
 #include "downloads/download_manager.h"
+#include "protection/blocking_shield.h"
 #include "settings/preference_reads.h"
 #include "stores/suggestion_index.h"
 
@@ -130,6 +131,8 @@ void TarnelBrowser::setup_toolbar()
     security_indicator = new QLabel(toolbar);
     security_indicator->setPixmap(indicator_pixmap(QStringLiteral("security-low")));
     toolbar->addWidget(security_indicator);
+    blocking_shield = new BlockingShield(tab_widget, toolbar);
+    toolbar->addWidget(blocking_shield);
     toolbar->addSeparator();
 
     download_indicator = new QLabel(toolbar);

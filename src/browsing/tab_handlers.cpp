@@ -13,6 +13,7 @@
 #include "page_requests/page_requests.h"
 #include "popups/popup_blocker.h"
 #include "popups/popup_window.h"
+#include "protection/blocking_shield.h"
 #include "protection/enhanced_url_interceptor.h"
 #include "protection/privacy_manager.h"
 #include "settings/preference_reads.h"
@@ -81,6 +82,7 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title, bool
     connect(view, &QWebEngineView::titleChanged, this, &TarnelBrowser::note_session_change);
     connect(view, &AdvancedWebView::newViewCreated, this, &TarnelBrowser::adopt_view);
     popup_blocker->watch(view);
+    blocking_shield->watch(view);
 
     // A lock belongs to the page that earned it, never to the next one.
     connect(view, &QWebEngineView::loadStarted, this, [this, view] {

@@ -4,6 +4,7 @@
 #include "browsing/tab_sleep.h"
 #include "page_requests/site_permissions.h"
 #include "page_requests/site_permissions_dialog.h"
+#include "preferences/ad_block_off_sites_view.h"
 #include "preferences/filter_lists_view.h"
 #include "preferences/preselection.h"
 #include "protection/filter_lists.h"
@@ -166,7 +167,7 @@ QWidget *PreferencesDialog::privacy_tab()
     return page({
         group(QStringLiteral("Tracking Protection"), {adblock_box, safe_browsing_box}),
         group(QStringLiteral("Cookies"), {new QLabel(QStringLiteral("Cookie Policy:")), cookies_policy_box}),
-        group(tr("Filter Lists"), {filter_lists_view, filter_lists_note()}),
+        group(tr("Filter Lists"), {filter_lists_view, filter_lists_note(), new AdBlockOffSitesView}),
         group(tr("Permissions"), {site_permissions_button}),
     });
 }

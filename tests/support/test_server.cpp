@@ -59,7 +59,7 @@ TestServer::TestServer(std::unique_ptr<httplib::Server> own_server, const QStrin
     const std::string icon = png_icon();
     server->set_logger([this](const httplib::Request &request, const httplib::Response &) {
         std::lock_guard<std::mutex> lock(mutex);
-        received.push_back({request.path, {request.headers.begin(), request.headers.end()}});
+        received.push_back({request.path, request.target, {request.headers.begin(), request.headers.end()}});
     });
     server->Get(R"(/title/(.*))", [](const httplib::Request &request, httplib::Response &response) {
         response.set_content(titled_page(request.matches[1]), html);

@@ -23,6 +23,7 @@ char download_byte(std::size_t offset);
 struct RecordedRequest
 {
     std::string path;
+    std::string target;  // the path with its query, as asked for
     std::multimap<std::string, std::string> headers;
 };
 
