@@ -1,6 +1,8 @@
 #include "preferences/filter_lists_view.h"
 #include "protection/compiled_filter.h"
 #include "protection/filter_lists.h"
+#include "protection/filter_pattern.h"
+#include "protection/tracking_params.h"
 #include "protection/public_suffixes.h"
 #include "protection/security_manager.h"
 #include "protection/shared_filter.h"
@@ -40,9 +42,11 @@ public:
         if (!blocked)
             return false;
         for (const FilterRule &rule : rules_) {
+            // A page's own load is judged by its own address alone.
             if (rule.exception
                 && (applies(rule, url, type, page)
-                    || (!page.isEmpty() && applies(rule, page, filter_type::document, QString()))))
+                    || (!page.isEmpty() && type != filter_type::document
+                        && applies(rule, page, filter_type::document, QString()))))
                 return false;
         }
         return true;
@@ -57,9 +61,16 @@ private:
         return host;
     }
 
+    // "name.*" is the name before any public suffix: spelled out with the
+    // host's own suffix, it is a plain domain.
     static bool on_domain(const QString &host, const std::string &domain)
     {
-        const QString name = QString::fromStdString(domain);
+        QString name = QString::fromStdString(domain);
+        if (name.endsWith(QLatin1String(".*"))) {
+            const QString registrable = QString::fromStdString(std::string(registrable_domain(host.toStdString())));
+            name.chop(1);
+            name += registrable.section(QLatin1Char('.'), 1);
+        }
         return host == name || host.endsWith(QLatin1Char('.') + name);
     }
 
@@ -80,6 +91,10 @@ private:
 
     static QRegularExpression expression(const FilterRule &rule)
     {
+        if (rule.regex)
+            return QRegularExpression(QString::fromStdString(rule.pattern),
+                                      rule.match_case ? QRegularExpression::NoPatternOption
+                                                      : QRegularExpression::CaseInsensitiveOption);
         QString text = rule.host_anchor ? QStringLiteral("^[a-z][a-z0-9+.-]*://(?:[^/?#@]*@)?(?:[^/?#@:]*\\.)?")
             : rule.start_anchor        ? QStringLiteral("^")
                                        : QString();
@@ -109,7 +124,8 @@ private:
             return false;
         QUrl plain(url);
         plain.setHost(host);
-        return expression(rule).match(QString::fromLatin1(plain.toEncoded(QUrl::RemoveFragment))).hasMatch();
+        const QString address = QString::fromLatin1(plain.toEncoded(QUrl::RemoveFragment)).replace("%7C", "|");
+        return expression(rule).match(address).hasMatch();
     }
 
     std::vector<FilterRule> rules_;
@@ -251,6 +267,20 @@ private slots:
         QTest::newRow("unicode rule, ascii address") << QStringList{"||bücher.de^"} << "https://xn--bcher-kva.de/x" << "image" << news << true;
         QTest::newRow("ascii rule, unicode address") << QStringList{"||xn--bcher-kva.de^"} << "https://bücher.de/x" << "image" << news << true;
         QTest::newRow("trailing dot on the host") << QStringList{"||ads.com^"} << "https://ads.com./x" << "image" << news << true;
+        QTest::newRow("regex holds") << QStringList{"/banner[0-9]+\\.gif/"} << "https://a.site/Banner42.gif" << "image" << news << true;
+        QTest::newRow("regex refuses") << QStringList{"/banner[0-9]+\\.gif/"} << "https://a.site/banner.gif" << "image" << news << false;
+        QTest::newRow("regex anchored") << QStringList{"/^https:\\/\\/[a-z]+\\.site\\/ad\\//$script"} << "https://cdn.site/ad/x.js" << "script" << news << true;
+        QTest::newRow("regex with its options") << QStringList{"/^https:\\/\\/[a-z]+\\.site\\/ad\\//$script"} << "https://cdn.site/ad/x.png" << "image" << news << false;
+        QTest::newRow("regex match-case") << QStringList{"/Banner\\d/$match-case"} << "https://a.site/banner1" << "image" << news << false;
+        QTest::newRow("regex alternation") << QStringList{"/(adserver|tracker)\\.js$/"} << "https://a.site/tracker.js" << "script" << news << true;
+        QTest::newRow("regex exception") << QStringList{"||ads.com^", "@@/ads\\.com\\/ok[0-9]/"} << "https://ads.com/ok1" << "image" << news << false;
+        QTest::newRow("entity site holds") << QStringList{"/ad.js$domain=news.*"} << "https://x.net/ad.js" << "script" << "https://www.news.co.uk/" << true;
+        QTest::newRow("entity site, other suffix") << QStringList{"/ad.js$domain=news.*"} << "https://x.net/ad.js" << "script" << "https://news.de/" << true;
+        QTest::newRow("entity site, another name") << QStringList{"/ad.js$domain=news.*"} << "https://x.net/ad.js" << "script" << "https://fakenews.de/" << false;
+        QTest::newRow("entity site, name in a subdomain") << QStringList{"/ad.js$domain=news.*"} << "https://x.net/ad.js" << "script" << "https://news.other.de/" << false;
+        QTest::newRow("entity site excluded") << QStringList{"/ad.js$domain=~news.*"} << "https://x.net/ad.js" << "script" << "https://news.fr/" << false;
+        QTest::newRow("bar in the address as written") << QStringList{"/addyn|*|adtech;"} << "https://a.site/addyn|3.0|adtech;size=1" << "script" << news << true;
+        QTest::newRow("bar in the address encoded") << QStringList{"/addyn|*|adtech;"} << "https://a.site/addyn%7C3.0%7Cadtech;size=1" << "script" << news << true;
     }
 
     void rules_decide_as_written()
@@ -266,6 +296,108 @@ private slots:
         QCOMPARE(compiled_blocks(CompiledFilter(parsed), url, type_named(type), page), blocked);
     }
 
+    // A "$badfilter" line turns off the line it repeats, in whatever list it
+    // stands and whatever the order of its options, and nothing else.
+    void badfilter_turns_off_its_rule_only()
+    {
+        QTemporaryDir folder;
+        const QString first = list_path(folder, "a.txt");
+        const QString second = list_path(folder, "b.txt");
+        QVERIFY(testsupport::write_file(first, "||ads.com^$script,third-party\n||ads.com^$image\n/^https:\\/\\/x\\.net\\//\n"));
+        QVERIFY(testsupport::write_file(second, "||ads.com^$third-party,script,badfilter\n/^https:\\/\\/x\\.net\\//$badfilter\n"));
+        const FilterListSet set = load_filter_lists({first, second}, list_path(folder, "cache"));
+        QVERIFY(!compiled_blocks(*set.filter, "https://ads.com/a.js", filter_type::script, "https://p.test/"));
+        QVERIFY(compiled_blocks(*set.filter, "https://ads.com/a.png", filter_type::image, "https://p.test/"));
+        QVERIFY(!compiled_blocks(*set.filter, "https://x.net/a.png", filter_type::image, "https://p.test/"));
+    }
+
+    void tracking_parameters_data()
+    {
+        QTest::addColumn<QStringList>("rules");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("named") << QStringList{"$removeparam=utm_source"} << "https://a.com/p?utm_source=x&id=3" << "https://a.com/p?id=3";
+        QTest::newRow("the only one") << QStringList{"$removeparam=utm_source"} << "https://a.com/p?utm_source=x" << "https://a.com/p";
+        QTest::newRow("not there") << QStringList{"$removeparam=utm_source"} << "https://a.com/p?id=3" << "";
+        QTest::newRow("only on its site") << QStringList{"||b.com^$removeparam=ref"} << "https://a.com/p?ref=1" << "";
+        QTest::newRow("on its site") << QStringList{"||b.com^$removeparam=ref"} << "https://b.com/p?ref=1&q=%26" << "https://b.com/p?q=%26";
+        QTest::newRow("every parameter") << QStringList{"||b.com/go?$removeparam"} << "https://b.com/go?a=1&b=2" << "https://b.com/go";
+        QTest::newRow("all but one") << QStringList{"||b.com/go?$removeparam=~keep"} << "https://b.com/go?a=1&keep=2" << "https://b.com/go?keep=2";
+        QTest::newRow("excepted") << QStringList{"$removeparam=utm_source", "@@||a.com^$removeparam=utm_source"} << "https://a.com/p?utm_source=x" << "";
+        QTest::newRow("excepted elsewhere") << QStringList{"$removeparam=utm_source", "@@||a.com^$removeparam=utm_source"} << "https://b.com/p?utm_source=x" << "https://b.com/p";
+        QTest::newRow("all excepted") << QStringList{"$removeparam=utm_source", "@@||a.com^$removeparam"} << "https://a.com/p?utm_source=x" << "";
+    }
+
+    void tracking_parameters()
+    {
+        QFETCH(QStringList, rules);
+        QFETCH(QString, url);
+        QFETCH(QString, cleaned);
+        const CompiledFilter filter(parse_rules(rules));
+        const auto params = filter.params_to_remove(make_filter_request(url.toStdString(), filter_type::document, ""));
+        const auto result = without_params(QUrl(url), params);
+        QCOMPARE(result ? result->toString(QUrl::FullyEncoded) : QString(), cleaned);
+        // A parameter rule never blocks.
+        QVERIFY(!filter.should_block(make_filter_request(url.toStdString(), filter_type::image, "")));
+    }
+
+    void list_conditions_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("the other blocker") << "ext_ublock" << false;
+        QTest::newRow("not Safari") << "!env_safari" << true;
+        QTest::newRow("Chromium") << "env_chromium" << true;
+        QTest::newRow("both") << "env_chromium && !ext_ublock" << true;
+        QTest::newRow("either") << "ext_ublock || cap_html_filtering" << false;
+        QTest::newRow("brackets") << "!(ext_ublock || env_safari)" << true;
+    }
+
+    void list_conditions()
+    {
+        QFETCH(QString, condition);
+        QFETCH(bool, holds);
+        QCOMPARE(filter_condition_holds(condition.toStdString()), holds);
+    }
+
+    // Lines under a condition for other programs are passed over, and the
+    // "!#else" part read, also when blocks nest.
+    void conditional_blocks_are_read_as_meant()
+    {
+        QTemporaryDir folder;
+        const QString list = list_path(folder, "conditions.txt");
+        QVERIFY(testsupport::write_file(list, "!#if ext_ublock\n||one.test^\n!#if !env_safari\n||two.test^\n!#endif\n"
+                                              "!#else\n||three.test^\n!#endif\n!#if !env_safari\n||four.test^\n!#endif\n"));
+        const FilterListSet set = load_filter_lists({list}, list_path(folder, "cache"));
+        for (const char *host : {"one.test", "two.test", "three.test", "four.test"}) {
+            const bool expected = QByteArray(host) == "three.test" || QByteArray(host) == "four.test";
+            QVERIFY2(compiled_blocks(*set.filter, QStringLiteral("https://%1/").arg(host), filter_type::image, "https://p.test/")
+                         == expected,
+                     host);
+        }
+    }
+
+    void regex_literal_pieces_data()
+    {
+        QTest::addColumn<QString>("regex");
+        QTest::addColumn<QString>("piece");
+        QTest::newRow("plain") << "banner[0-9]+\\.gif" << "banner";
+        QTest::newRow("escaped") << "^https:\\/\\/ads\\.example\\/" << "https://ads.example/";
+        QTest::newRow("optional letter left out") << "tracks?\\.js" << "track";
+        QTest::newRow("optional escaped letter left out") << "ad\\.?server\\.js" << "server.js";
+        QTest::newRow("alternation gives none") << "ad|track" << "";
+        QTest::newRow("inside a group") << "(ad|track)server" << "server";
+        QTest::newRow("counted") << "x{2}yz" << "yz";
+        QTest::newRow("lower case") << "AdServer" << "adserver";
+    }
+
+    void regex_literal_pieces()
+    {
+        QFETCH(QString, regex);
+        QFETCH(QString, piece);
+        QCOMPARE(QString::fromStdString(regex_literal(regex.toStdString())), piece);
+    }
+
     // Random rules from a small vocabulary over random addresses, so that
     // rules often nearly match: the compiled filter must decide exactly as
     // the reference, rule set after rule set.
@@ -277,7 +409,9 @@ private slots:
         const QStringList hosts = {"ads.com", "cdn.ads.com", "notads.com", "a.b.co.uk", "b.co.uk", "track.net", "img.track.net"};
         const QStringList options = {"", "", "", "$third-party", "$~third-party", "$script", "$image,~script",
                                      "$domain=ads.com|~cdn.ads.com", "$domain=co.uk", "$important", "$match-case",
-                                     "$document", "$subdocument,xmlhttprequest"};
+                                     "$document", "$subdocument,xmlhttprequest", "$domain=b.*|~track.*"};
+        const QStringList regexes = {"/ads?[0-9]*\\.com\\/(px|img)/", "/\\/b2[-_.]/", "/^https:\\/\\/img\\./",
+                                     "/track(px)?$/", "/cdn.*ad/"};
         const QStringList types = {"script", "image", "document", "subdocument", "xmlhttprequest", "other"};
         const auto pick = [&random](const QStringList &list) { return list.at(int(random.bounded(list.size()))); };
         const auto piece = [&](int parts, const QStringList &vocabulary) {
@@ -297,6 +431,8 @@ private slots:
                 if (random.bounded(5) == 0)
                     line += '|';
                 line.remove(QRegularExpression(QStringLiteral("\\*+$")));
+                if (random.bounded(6) == 0)
+                    line = pick(regexes);
                 if (random.bounded(4) == 0)
                     line = "@@" + line;
                 QString option = pick(options);
