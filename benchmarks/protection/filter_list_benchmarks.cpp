@@ -6,7 +6,9 @@
 // Reports the interceptor's whole question per request (the plain lists, empty
 // as most users have them, then the filter lists; median and 99th percentile,
 // each request timed alone), building the filter from text,
-// loading its cached form, and the memory the compiled lists take.
+// loading its cached form, and the memory the compiled lists take; and the
+// style sheets of element hiding worked out for 10,000 host names (the
+// requests' own and the sites the lists' element hiding names).
 #include "protection/compiled_filter.h"
 #include "protection/enhanced_url_interceptor.h"
 #include "protection/filter_list_reader.h"
@@ -128,6 +130,7 @@ struct Lists
     QString cache = cache_folder.filePath(QStringLiteral("filter_lists.cache"));
     std::shared_ptr<const CompiledFilter> filter;
     std::vector<Request> requests;
+    std::vector<QString> hiding_sites;  // named by the lists' element hiding
 
     Lists()
     {
@@ -140,8 +143,14 @@ struct Lists
         std::vector<QString> lines;
         for (const QString &path : paths) {
             const ListText text = read_list_text(path);
-            for (const QByteArray &line : text.bytes.split('\n'))
+            for (const QByteArray &line : text.bytes.split('\n')) {
                 lines.push_back(QString::fromUtf8(line.trimmed()));
+                const int mark = lines.back().indexOf(QLatin1String("##"));
+                for (const QString &site : lines.back().left(std::max(mark, 0)).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                    if (!site.startsWith(QLatin1Char('~')) && !site.endsWith(QLatin1Char('*')))
+                        hiding_sites.push_back(QStringLiteral("www.") + site);
+                }
+            }
         }
         QRandomGenerator random(15);
         add_ordinary(requests, random, 30000);
@@ -262,8 +271,50 @@ void BM_FilterLists_LoadCached(benchmark::State &state)
     state.counters["compiled_MB"] = double(held.filter->memory_use()) / (1024 * 1024);
 }
 
+// The style sheets of one frame: what a page's navigation waits for. Half the
+// hosts are sites the lists name, half the requests' own.
+void BM_ElementHiding_StyleForHost(benchmark::State &state)
+{
+    const Lists &shared = lists();
+    if (!shared.filter) {
+        state.SkipWithError("EasyList and EasyPrivacy are not installed");
+        return;
+    }
+    QRandomGenerator random(7);
+    std::vector<QUrl> pages;
+    for (int i = 0; i < 5000; ++i) {
+        pages.push_back(QUrl(QStringLiteral("https://") + shared.hiding_sites[random.bounded(int(shared.hiding_sites.size()))] + QLatin1Char('/')));
+        pages.push_back(shared.requests[random.bounded(int(shared.requests.size()))].url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery));
+    }
+    std::vector<std::string> hosts;
+    for (const QUrl &page : pages)
+        hosts.push_back(page.host().toStdString());
+    std::vector<double> nanoseconds;
+    std::size_t site_sheets = 0;
+    for (auto _ : state) {
+        nanoseconds.clear();
+        site_sheets = 0;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const HidingStyle style = shared.filter->hiding_style(pages[i], hosts[i]);
+            const auto end = std::chrono::steady_clock::now();
+            site_sheets += !style.site_sheet.empty();
+            benchmark::DoNotOptimize(style);
+            nanoseconds.push_back(double(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()));
+        }
+    }
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    state.counters["hosts"] = double(nanoseconds.size());
+    state.counters["with_own_sheet"] = double(site_sheets);
+    state.counters["selectors"] = double(shared.filter->element_hiding().selector_count());
+    state.counters["generic_sheet_KB"] = double(shared.filter->element_hiding().generic_sheet().size()) / 1024;
+    state.counters["median_ms"] = nanoseconds[nanoseconds.size() / 2] / 1e6;
+    state.counters["p99_ms"] = nanoseconds[nanoseconds.size() * 99 / 100] / 1e6;
+}
+
 }  // namespace
 
+BENCHMARK(BM_ElementHiding_StyleForHost)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterLists_PerRequest)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterLists_MakeRequest)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterLists_DecideOnly)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -131,8 +131,6 @@ void TarnelBrowser::setup_toolbar()
     security_indicator = new QLabel(toolbar);
     security_indicator->setPixmap(indicator_pixmap(QStringLiteral("security-low")));
     toolbar->addWidget(security_indicator);
-    blocking_shield = new BlockingShield(tab_widget, toolbar);
-    toolbar->addWidget(blocking_shield);
     toolbar->addSeparator();
 
     download_indicator = new QLabel(toolbar);
@@ -147,6 +145,9 @@ void TarnelBrowser::setup_toolbar()
     ai_btn = add_action("system-run", "AI Assistant", &TarnelBrowser::open_ai_assistant);
     vpn_btn = add_action("network-vpn", "VPN", &TarnelBrowser::toggle_vpn);
     vpn_btn->setCheckable(true);
+    // After the bar's own entries, which keep their order.
+    blocking_shield = new BlockingShield(tab_widget, toolbar);
+    toolbar->addWidget(blocking_shield);
 }
 
 // Return in the address bar, or a suggestion chosen.

@@ -7,6 +7,7 @@
 #include "protection/page_hiding.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -62,9 +63,11 @@ void BlockingShield::watch(QWebEngineView *view)
         auto *browser_page = qobject_cast<BrowserPage *>(page);
         if (!ok || !browser_page)
             return;
-        browser_page->element_hiding()->count_hidden([this, page](int count) {
-            hidden.insert(page, count);
-            show_state();
+        browser_page->element_hiding()->count_hidden([shield = QPointer<BlockingShield>(this), page](int count) {
+            if (!shield)
+                return;
+            shield->hidden.insert(page, count);
+            shield->show_state();
         });
     });
     connect(page, &QObject::destroyed, this, [this, page] { hidden.remove(page); });
@@ -72,7 +75,7 @@ void BlockingShield::watch(QWebEngineView *view)
 
 QWebEnginePage *BlockingShield::current_page() const
 {
-    auto *view = qobject_cast<QWebEngineView *>(tabs->currentWidget());
+    auto *view = tabs ? qobject_cast<QWebEngineView *>(tabs->currentWidget()) : nullptr;
     return view ? view->page() : nullptr;
 }
 

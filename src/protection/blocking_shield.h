@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QToolButton>
 
 class QAction;
@@ -27,7 +28,8 @@ private:
     void update_menu();
     void set_blocking(bool block);
 
-    QTabWidget *const tabs;
+    // The window ends its tabs before its tool bar.
+    QPointer<QTabWidget> tabs;
     QMenu *const shield_menu;
     QAction *const summary;
     QAction *const toggle;

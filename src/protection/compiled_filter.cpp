@@ -1,7 +1,6 @@
 #include "protection/compiled_filter.h"
 
 #include "protection/filter_pattern.h"
-#include "protection/public_suffixes.h"
 
 #include <re2/re2.h>
 
@@ -55,6 +54,14 @@ std::string lowered(std::string_view word)
     return result;
 }
 
+// Rules that name their sites but no word are filed under each site, in a
+// space of numbers apart from the words'.
+std::uint32_t site_token(std::string_view site)
+{
+    const std::uint32_t token = filter_token(site) ^ 0x5bd1e995u;
+    return token ? token : 1;
+}
+
 std::uint32_t slot_index(std::uint32_t token, std::size_t mask)
 {
     return std::uint32_t((token * 2654435761u) & mask);
@@ -100,17 +107,43 @@ CompiledFilter::CompiledFilter(const std::vector<FilterRule> &rules, const std::
     const auto group_of = [](const FilterRule &rule) {
         if (rule.removes_param)
             return rule.exception ? removeparam_exception_group : removeparam_group;
+        if (rule.types & (filter_type::elemhide | filter_type::generichide))
+            return hiding_exception_group;
         return rule.exception ? exception_group : rule.important ? important_group : block_group;
     };
-    std::vector<std::uint32_t> order(rules.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return tokens[a] != tokens[b] ? tokens[a] < tokens[b] : group_of(rules[a]) < group_of(rules[b]);
+    struct Placed
+    {
+        std::uint32_t source;
+        std::uint32_t token;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(rules.size());
+    for (std::uint32_t i = 0; i < rules.size(); ++i) {
+        const auto &sites = rules[i].include_domains;
+        const bool by_site = tokens[i] == 0 && !sites.empty()
+            && std::none_of(sites.begin(), sites.end(), [](const std::string &site) { return site.back() == '*'; });
+        if (!by_site) {
+            placed.push_back({i, tokens[i]});
+            continue;
+        }
+        for (const std::string &site : sites)
+            placed.push_back({i, site_token(site)});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [&](const Placed &a, const Placed &b) {
+        return a.token != b.token ? a.token < b.token : group_of(rules[a.source]) < group_of(rules[b.source]);
     });
-    rules_.reserve(rules.size());
-    for (const std::uint32_t i : order) {
+    // A rule filed under several sites keeps its texts once.
+    std::unordered_map<std::uint32_t, Rule> written;
+    rules_.reserve(placed.size());
+    for (const Placed &place : placed) {
+        const std::uint32_t i = place.source;
         const FilterRule &source = rules[i];
+        if (const auto same = written.find(i); same != written.end()) {
+            Rule rule = same->second;
+            rule.token = place.token;
+            rules_.push_back(rule);
+            continue;
+        }
         Rule rule{};
         rule.pattern_offset = std::uint32_t(strings_.size());
         rule.pattern_length = std::uint32_t(source.pattern.size());
@@ -133,13 +166,14 @@ CompiledFilter::CompiledFilter(const std::vector<FilterRule> &rules, const std::
         const bool entities = std::any_of(source.include_domains.begin(), source.include_domains.end(), is_entity)
             || std::any_of(source.exclude_domains.begin(), source.exclude_domains.end(), is_entity);
         rule.types = source.types;
-        rule.token = tokens[i];
+        rule.token = place.token;
         rule.flags = std::uint8_t((source.host_anchor ? host_anchor : 0) | (source.start_anchor ? start_anchor : 0)
                                   | (source.end_anchor ? end_anchor : 0) | (source.match_case ? match_case : 0)
                                   | (source.regex ? regex : 0) | (entities ? entity_sites : 0));
         rule.party = std::uint8_t(source.party);
         rule.group = group_of(source);
         rules_.push_back(rule);
+        written.emplace(i, rule);
     }
     build_index();
     compile_regexes();
@@ -148,9 +182,8 @@ CompiledFilter::CompiledFilter(const std::vector<FilterRule> &rules, const std::
 bool CompiledFilter::compile_regexes()
 {
     regexes_.clear();
-    for (std::uint32_t i = 0; i < rules_.size(); ++i) {
-        const Rule &rule = rules_[i];
-        if (!(rule.flags & regex))
+    for (const Rule &rule : rules_) {
+        if (!(rule.flags & regex) || regexes_.count(rule.pattern_offset))
             continue;
         RE2::Options options(RE2::Quiet);
         options.set_case_sensitive(rule.flags & match_case);
@@ -158,7 +191,7 @@ bool CompiledFilter::compile_regexes()
         auto compiled = std::make_shared<const RE2>(re2::StringPiece(source.data(), source.size()), options);
         if (!compiled->ok())
             return false;
-        regexes_.emplace(i, std::move(compiled));
+        regexes_.emplace(rule.pattern_offset, std::move(compiled));
     }
     return true;
 }
@@ -224,8 +257,9 @@ std::string_view CompiledFilter::text(Text where) const
     return std::string_view(strings_).substr(where.offset, where.length);
 }
 
-bool CompiledFilter::applies_on(const Rule &rule, std::string_view host) const
+bool CompiledFilter::applies_on(const Rule &rule, const FilterRequest &request) const
 {
+    std::string_view host = request.context_host;
     if (rule.include_count == 0 && rule.exclude_count == 0)
         return true;
     // The most specific listed name decides: "a.com|~b.a.com" holds on
@@ -233,12 +267,7 @@ bool CompiledFilter::applies_on(const Rule &rule, std::string_view host) const
     const Text *includes = domains_.data() + rule.domains_offset;
     const Text *excludes = includes + rule.include_count;
     // "name.*" names the host's own label before its public suffix.
-    std::string_view suffix;
-    if (rule.flags & entity_sites) {
-        const std::string_view domain = registrable_domain(host);
-        const auto dot = domain.find('.');
-        suffix = dot == std::string_view::npos ? std::string_view() : domain.substr(dot + 1);
-    }
+    const std::string_view suffix = rule.flags & entity_sites ? request.context_suffix() : std::string_view();
     const auto names = [&](std::string_view site, std::string_view name) {
         if (site == name)
             return true;
@@ -265,7 +294,7 @@ bool CompiledFilter::applies_on(const Rule &rule, std::string_view host) const
 
 bool CompiledFilter::applies(const Rule &rule, const FilterRequest &request) const
 {
-    if (!(rule.types & request.type) || !applies_on(rule, request.context_host))
+    if (!(rule.types & request.type) || !applies_on(rule, request))
         return false;
     if (rule.party != std::uint8_t(FilterParty::any)
         && request.third_party() != (rule.party == std::uint8_t(FilterParty::third_only)))
@@ -281,7 +310,7 @@ bool CompiledFilter::pattern_matches(const Rule &rule, const FilterRequest &requ
         const std::string_view literal = text({rule.extra_offset, rule.extra_length});
         if (url.find(literal) == std::string_view::npos)
             return false;
-        const auto compiled = regexes_.find(std::uint32_t(&rule - rules_.data()));
+        const auto compiled = regexes_.find(rule.pattern_offset);
         const std::string_view written = request.url();
         return compiled != regexes_.end()
             && RE2::PartialMatch(re2::StringPiece(written.data(), written.size()), *compiled->second);
@@ -341,7 +370,7 @@ bool CompiledFilter::page_excepted_from(const QUrl &page, std::uint32_t type) co
     const FilterRequest request = make_filter_request(page, type, page);
     std::vector<const Slot *> found;
     find_all(request, found);
-    return any_match(exception_group, request, found);
+    return any_match(type == filter_type::document ? exception_group : hiding_exception_group, request, found);
 }
 
 HidingStyle CompiledFilter::hiding_style(const QUrl &page, std::string_view frame_host) const
@@ -367,6 +396,17 @@ bool CompiledFilter::any_match(Group group, const FilterRequest &request, const 
 void CompiledFilter::find_all(const FilterRequest &request, std::vector<const Slot *> &found) const
 {
     found.clear();
+    const auto look_up = [&](std::uint32_t token) {
+        if (words_present_[(token >> 6) & word_mask] & (std::uint64_t(1) << (token & 63))) {
+            if (const Slot *slot = find(token); slot && std::find(found.begin(), found.end(), slot) == found.end())
+                found.push_back(slot);
+        }
+    };
+    for (std::string_view site = request.context_host; !site.empty();) {
+        look_up(site_token(site));
+        const auto dot = site.find('.');
+        site = dot == std::string_view::npos ? std::string_view() : site.substr(dot + 1);
+    }
     const std::string_view url = request.url_lower();
     for (std::size_t i = 0; i < url.size();) {
         if (!is_filter_word_char(url[i])) {
@@ -376,11 +416,7 @@ void CompiledFilter::find_all(const FilterRequest &request, std::vector<const Sl
         std::size_t end = i;
         while (end < url.size() && is_filter_word_char(url[end]))
             ++end;
-        const std::uint32_t token = filter_token(url.substr(i, end - i));
-        if (words_present_[(token >> 6) & word_mask] & (std::uint64_t(1) << (token & 63))) {
-            if (const Slot *slot = find(token); slot && std::find(found.begin(), found.end(), slot) == found.end())
-                found.push_back(slot);
-        }
+        look_up(filter_token(url.substr(i, end - i)));
         i = end;
     }
 }

@@ -58,6 +58,7 @@ private:
         exception_group,
         removeparam_group,
         removeparam_exception_group,
+        hiding_exception_group,  // "$elemhide" and "$generichide", asked only for pages
         group_count
     };
     enum Flag : std::uint8_t {
@@ -110,7 +111,7 @@ private:
     bool page_excepted(const QUrl &page) const;
     bool page_excepted_from(const QUrl &page, std::uint32_t type) const;
     bool applies(const Rule &rule, const FilterRequest &request) const;
-    bool applies_on(const Rule &rule, std::string_view host) const;
+    bool applies_on(const Rule &rule, const FilterRequest &request) const;
     bool pattern_matches(const Rule &rule, const FilterRequest &request) const;
     std::string_view text(Text where) const;
     // False when a regular expression no longer compiles (a damaged cache).
@@ -125,7 +126,7 @@ private:
     // under no rule, and this answers so without touching the slots.
     static constexpr std::uint32_t word_mask = (1u << 14) - 1;
     std::vector<std::uint64_t> words_present_;
-    // The compiled regular expressions, by the index of their rule.
+    // The compiled regular expressions, by where their source lies in `strings_`.
     std::unordered_map<std::uint32_t, std::shared_ptr<const re2::RE2>> regexes_;
     ElementHiding hiding_;
     bool has_param_rules_ = false;

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::uint32_t magic = 0x544E4C46;  // "TNLF"
-constexpr std::uint32_t layout_version = 4;
+constexpr std::uint32_t layout_version = 6;
 
 template <typename T>
 void append(QByteArray &bytes, const T *items, std::size_t count)

@@ -59,6 +59,16 @@ bool FilterRequest::third_party() const
     return *third_party_;
 }
 
+std::string_view FilterRequest::context_suffix() const
+{
+    if (!context_suffix_) {
+        const std::string_view domain = registrable_domain(context_host);
+        const auto dot = domain.find('.');
+        context_suffix_ = dot == std::string_view::npos ? std::string_view() : domain.substr(dot + 1);
+    }
+    return *context_suffix_;
+}
+
 FilterRequest make_filter_request(const QUrl &url, std::uint32_t type, const QUrl &context)
 {
     FilterRequest request;

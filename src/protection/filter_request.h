@@ -27,9 +27,13 @@ struct FilterRequest
     // Decided by registrable domain; a request without a known page is not
     // third-party. Worked out when first asked.
     bool third_party() const;
+    // The public suffix of the page's host ("co.uk"), for sites written
+    // "name.*"; empty when it has none. Worked out when first asked.
+    std::string_view context_suffix() const;
 
 private:
     mutable std::optional<bool> third_party_;
+    mutable std::optional<std::string_view> context_suffix_;
 };
 
 // `context` is the page the request is made for (the frame's page or the

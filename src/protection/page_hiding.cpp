@@ -155,5 +155,9 @@ void PageHiding::update_script()
 void PageHiding::count_hidden(std::function<void(int)> done) const
 {
     page->runJavaScript(QString::fromUtf8(count_source), QWebEngineScript::ApplicationWorld,
-                        [done = std::move(done)](const QVariant &count) { done(count.toInt()); });
+                        [done = std::move(done)](const QVariant &count) {
+                            // A page that ends first answers with nothing.
+                            if (count.isValid())
+                                done(count.toInt());
+                        });
 }

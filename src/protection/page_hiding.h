@@ -27,7 +27,8 @@ public:
     // Called as the page accepts a navigation, before the document is made.
     void navigating(const QUrl &url, bool main_frame);
 
-    // Counts the elements of the main frame's document that are hidden now.
+    // Counts the elements of the main frame's document that are hidden now;
+    // `done` is not called when the page ends first.
     void count_hidden(std::function<void(int)> done) const;
 
 private:

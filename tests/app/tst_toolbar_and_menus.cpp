@@ -140,7 +140,7 @@ private slots:
                 entries << action->text();
         }
         QCOMPARE(entries, (QStringList{"Back", "Forward", "Reload", "Home", "-", "QLineEdit", "QLabel", "-",
-                                       "QLabel", "Reading Mode", "AI Assistant", "VPN"}));
+                                       "QLabel", "Reading Mode", "AI Assistant", "VPN", "BlockingShield"}));
         QCOMPARE(toolbar->widgetForAction(shown.at(5)), window->url_bar);
         QCOMPARE(toolbar->widgetForAction(shown.at(6)), window->security_indicator);
         QCOMPARE(toolbar->widgetForAction(shown.at(8)), window->download_indicator);
