@@ -105,6 +105,15 @@ PageHiding::PageHiding(QWebEnginePage *page)
     : QObject(page)
     , page(page)
 {
+    // The first pages after a start may come before the lists are read:
+    // their sheets follow as soon as the lists are there.
+    connect(&SharedFilter::instance(), &SharedFilter::lists_changed, this, [this] {
+        if (filter || top.isEmpty() || !SharedFilter::instance().current())
+            return;
+        navigating(top, true);
+        for (const QWebEngineScript &script : this->page->scripts().findScripts(script_name))
+            this->page->runJavaScript(script.sourceCode(), QWebEngineScript::ApplicationWorld);
+    });
 }
 
 void PageHiding::navigating(const QUrl &url, bool main_frame)
