@@ -12,7 +12,7 @@ build_packages=(
 # The public suffix list tells sites apart; the content blocker's package
 # brings EasyList and EasyPrivacy, the filter lists the browser reads.
 list_packages=(publicsuffix webext-ublock-origin-firefox)
-test_packages=(xvfb xauth dbus dbus-x11 gnome-keyring desktop-file-utils)
+test_packages=(xvfb xauth dbus dbus-x11 gnome-keyring desktop-file-utils rclone)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

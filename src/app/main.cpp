@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/profile_lock.h"
 #include "app/single_instance.h"
+#include "sync/sync_service.h"
 #include "app/start_request.h"
 #include "app/tarnel_browser.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     app.processEvents();
 
     const std::vector<TarnelBrowser *> windows = open_start(*command_line.request);
+    SyncService::instance().start();
     QTimer::singleShot(command_line.splash_ms, &splash, &QWidget::close);
     for (TarnelBrowser *window : windows)
         QTimer::singleShot(command_line.splash_ms, window, &QWidget::show);

@@ -9,6 +9,7 @@
 #include "protection/blocking_shield.h"
 #include "settings/preference_reads.h"
 #include "stores/suggestion_index.h"
+#include "sync/remote_tabs_menu.h"
 
 #include <QAction>
 #include <QIcon>
@@ -19,6 +20,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -175,5 +177,8 @@ void TarnelBrowser::setup_menu()
             connect(action, &QAction::triggered, this, [this, handler = entry.handler] { handler(*this); });
             bar_menu->addAction(action);
         }
+        // Private windows never sync, nor show what other machines synced.
+        if (menu.title == std::string_view("History") && !private_mode)
+            new RemoteTabsMenu(bar_menu, [this](const QUrl &url) { add_new_tab(url); });
     }
 }

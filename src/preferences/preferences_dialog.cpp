@@ -7,6 +7,7 @@
 #include "preferences/ad_block_off_sites_view.h"
 #include "preferences/filter_lists_view.h"
 #include "preferences/preselection.h"
+#include "preferences/sync_view.h"
 #include "protection/filter_lists.h"
 #include "settings/data_locations.h"
 #include "settings/preference_reads.h"
@@ -118,6 +119,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     tabs->addTab(general_tab(), QStringLiteral("General"));
     tabs->addTab(privacy_tab(), QStringLiteral("Privacy"));
     tabs->addTab(appearance_tab(), QStringLiteral("Appearance"));
+    tabs->addTab(new SyncView, QStringLiteral("Sync"));
     layout->addWidget(tabs);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(save_button);

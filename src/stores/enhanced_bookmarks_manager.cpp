@@ -192,3 +192,27 @@ int EnhancedBookmarksManager::add_new_records(const QVariantList &new_records)
         store(records);
     return added;
 }
+
+void EnhancedBookmarksManager::apply_changes(const QList<QVariantMap> &changed, const QStringList &removed)
+{
+    const QMutexLocker lock(&changes());
+    QVariantList records = get_bookmarks();
+    const QSet<QString> gone(removed.begin(), removed.end());
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [&gone](const QVariant &record) { return gone.contains(member(record, "url")); }),
+                  records.end());
+    for (const QVariantMap &change : changed) {
+        const QString url = change.value(QStringLiteral("url")).toString();
+        const auto existing = std::find_if(records.begin(), records.end(),
+                                           [&url](const QVariant &record) { return member(record, "url") == url; });
+        if (existing == records.end()) {
+            records.append(change);
+            continue;
+        }
+        QVariantMap record = existing->toMap();
+        for (auto it = change.begin(); it != change.end(); ++it)
+            record.insert(it.key(), it.value());
+        *existing = record;
+    }
+    store(records);
+}

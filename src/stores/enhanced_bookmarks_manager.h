@@ -42,6 +42,11 @@ public:
     // `records`, in one write; gives how many were appended. Safe on another
     // thread than the windows' (with a manager of its own).
     int add_new_records(const QVariantList &records);
+    // Brings records made or changed on another machine in: each updates the
+    // first record of its address in place (keeping members it does not
+    // name) or is appended; every record of a `removed` address goes. One
+    // write; safe on another thread (with a manager of its own).
+    void apply_changes(const QList<QVariantMap> &changed, const QStringList &removed);
 
 private:
     void store(const QVariantList &records);

@@ -15,13 +15,6 @@ namespace {
 // How long a use waits for another connection's lock before it gives up.
 constexpr int busy_wait_ms = 5000;
 
-QString default_database_path()
-{
-    const QString folder = app_data_folder();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(QStringLiteral("browser_history.db"));
-}
-
 // Each manager has a connection of its own; Qt names connections globally.
 QString unique_connection_name()
 {
@@ -30,6 +23,13 @@ QString unique_connection_name()
 }
 
 }  // namespace
+
+QString default_database_path()
+{
+    const QString folder = app_data_folder();
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("browser_history.db"));
+}
 
 EnhancedHistoryManager::EnhancedHistoryManager(const QString &path)
     : db_path(path.isEmpty() ? default_database_path() : path)

@@ -3,6 +3,7 @@
 #include "stores/history_rows.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -10,6 +11,9 @@
 #include <vector>
 
 class QSqlDatabase;
+
+// `browser_history.db` in the app data folder, which is made when missing.
+QString default_database_path();
 class QSqlError;
 class QSqlQuery;
 
@@ -56,6 +60,8 @@ public:
     std::optional<std::vector<std::size_t>> merge_visits(const std::vector<HistoryVisit> &visits,
                                     const std::function<bool(int done)> &keep_going);
 
+    // Deletes the `history` rows of these addresses, in one transaction.
+    bool remove_visits(const QStringList &urls);
     // Whether the file, as last tried, takes visits; whether it can be read.
     bool is_usable() const;
     bool is_readable();

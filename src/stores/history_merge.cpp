@@ -85,3 +85,27 @@ std::optional<std::vector<std::size_t>> EnhancedHistoryManager::merge_visits(con
     }
     return added;
 }
+
+bool EnhancedHistoryManager::remove_visits(const QStringList &urls)
+{
+    if (!ready_for_writing())
+        return false;
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        return fail(QStringLiteral("removing visits"), db.lastError());
+    QSqlQuery remove(db);
+    bool removed = prepare(remove, QStringLiteral("DELETE FROM history WHERE url = ?"), "removing a visit");
+    for (const QString &url : urls) {
+        if (!removed)
+            break;
+        remove.addBindValue(url);
+        removed = run(remove, "removing a visit");
+    }
+    if (!removed || !db.commit()) {
+        if (removed)
+            fail(QStringLiteral("committing removed visits"), db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
+}

@@ -12,7 +12,6 @@
 namespace {
 
 const QString service = QStringLiteral("TarnelBrowser");
-const QString key_name = QStringLiteral("password-store-key");
 
 struct Outcome
 {
@@ -25,12 +24,12 @@ struct Outcome
 // Keychain jobs report on the event loop; the store's callers want an answer.
 // The job deletes itself when it ends, so one given up on may still end later.
 template <typename Job>
-Outcome run(Job *job, std::chrono::milliseconds patience)
+Outcome run(Job *job, const QString &entry, std::chrono::milliseconds patience)
 {
     auto outcome = std::make_shared<Outcome>();
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
-    job->setKey(key_name);
+    job->setKey(entry);
     QEventLoop loop;
     QObject::connect(job, &QKeychain::Job::finished, &loop, [outcome, job, &loop] {
         outcome->finished = true;
@@ -54,13 +53,19 @@ Outcome run(Job *job, std::chrono::milliseconds patience)
 }  // namespace
 
 KeychainKeyStore::KeychainKeyStore(std::chrono::milliseconds patience)
-    : patience(patience)
+    : KeychainKeyStore(QStringLiteral("password-store-key"), patience)
+{
+}
+
+KeychainKeyStore::KeychainKeyStore(QString entry, std::chrono::milliseconds patience)
+    : entry(std::move(entry))
+    , patience(patience)
 {
 }
 
 KeyStore::Read KeychainKeyStore::read_key()
 {
-    const Outcome outcome = run(new QKeychain::ReadPasswordJob(service), patience);
+    const Outcome outcome = run(new QKeychain::ReadPasswordJob(service), entry, patience);
     switch (outcome.error) {
     case QKeychain::NoError:
         return {Read::Status::Found, outcome.data, QString()};
@@ -84,8 +89,18 @@ bool KeychainKeyStore::write_key(const QByteArray &key, QString *error)
 {
     auto *job = new QKeychain::WritePasswordJob(service);
     job->setBinaryData(key);
-    const Outcome outcome = run(job, patience);
+    const Outcome outcome = run(job, entry, patience);
     if (outcome.error == QKeychain::NoError)
+        return true;
+    if (error)
+        *error = outcome.error_text;
+    return false;
+}
+
+bool KeychainKeyStore::remove_key(QString *error)
+{
+    const Outcome outcome = run(new QKeychain::DeletePasswordJob(service), entry, patience);
+    if (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound)
         return true;
     if (error)
         *error = outcome.error_text;

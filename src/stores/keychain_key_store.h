@@ -2,6 +2,8 @@
 
 #include "stores/key_store.h"
 
+#include <QString>
+
 #include <chrono>
 
 // The key in the desktop's Secret Service keyring, through QtKeychain, with
@@ -13,10 +15,14 @@ class KeychainKeyStore : public KeyStore
 {
 public:
     explicit KeychainKeyStore(std::chrono::milliseconds patience = std::chrono::seconds(60));
+    // Another of the browser's secrets, under a name of its own.
+    KeychainKeyStore(QString entry, std::chrono::milliseconds patience);
 
     Read read_key() override;
     bool write_key(const QByteArray &key, QString *error) override;
+    bool remove_key(QString *error);
 
 private:
+    const QString entry;
     const std::chrono::milliseconds patience;
 };

@@ -85,7 +85,7 @@ private slots:
             pressure = d->sleep_under_pressure_box->isChecked();
             return d->save_button;
         });
-        QCOMPARE(tabs, (QStringList{"General", "Privacy", "Appearance"}));
+        QCOMPARE(tabs, (QStringList{"General", "Privacy", "Appearance", "Sync"}));
         QCOMPARE(general_groups, (QStringList{"Downloads", "Home Page", "Search Engine", "Startup", "Tabs"}));
         QCOMPARE(tab_times, (QStringList{"5 min", "30 min"}));
         QVERIFY(pressure);

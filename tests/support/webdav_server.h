@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace testsupport {
+
+// A real WebDAV server for the test's life: `rclone serve webdav` on a free
+// loopback port, serving a fresh folder to one user name and password.
+class WebDavServer
+{
+public:
+    WebDavServer();
+    ~WebDavServer();
+
+    bool started() const { return ready; }
+    QUrl url(const QString &folder = QString()) const;
+    QString folder() const { return dir.path(); }
+    static inline const QString user = QStringLiteral("sync-user");
+    static inline const QString password = QStringLiteral("sync-secret-1");
+
+private:
+    QTemporaryDir dir;
+    QProcess process;
+    quint16 port = 0;
+    bool ready = false;
+};
+
+}  // namespace testsupport
