@@ -25,12 +25,13 @@ constexpr int tag_size = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 
 }  // namespace
 
-QByteArray SyncCipher::new_salt()
+QByteArray SyncCipher::account_salt(const QString &folder, const QString &user)
 {
     if (!ready())
         return {};
+    const QByteArray account = "tarnel sync salt\n" + folder.toUtf8() + '\n' + user.toUtf8();
     QByteArray salt(salt_size, '\0');
-    randombytes_buf(salt.data(), std::size_t(salt.size()));
+    crypto_generichash(bytes(salt), std::size_t(salt.size()), bytes(account), std::size_t(account.size()), nullptr, 0);
     return salt;
 }
 

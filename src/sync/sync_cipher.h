@@ -13,7 +13,10 @@ class SyncCipher
 {
 public:
     static constexpr int salt_size = 16;
-    static QByteArray new_salt();
+    // The salt a new account folder is given: one of its own, made from the
+    // folder's address and user name, so that two machines setting the
+    // folder up at the same moment make the same one.
+    static QByteArray account_salt(const QString &folder, const QString &user);
 
     // Nothing when the machine cannot spare the memory Argon2id asks for.
     static std::optional<SyncCipher> derive(const QString &passphrase, const QByteArray &salt);

@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QThread>
 
 namespace {
 
 const QByteArray check_text = "tarnel sync passphrase check 1";
 constexpr int put_attempts = 5;
+constexpr int setup_attempts = 10;
 
 }  // namespace
 
@@ -51,10 +53,12 @@ SyncOutcome SyncEngine::run(const SyncAccount &account)
 
     WebDavClient::Reply listed = dav.list();
     if (listed.status == 404) {
+        // Refused when another machine makes it at the same moment: then
+        // the folder is there all the same.
         const WebDavClient::Reply made = dav.make_folder();
-        if (!made.ok())
-            return finish(describe_reply(made, QStringLiteral("MKCOL")));
         listed = dav.list();
+        if (!listed.ok() && !made.ok())
+            return finish(describe_reply(made, QStringLiteral("MKCOL")));
     }
     if (!listed.ok())
         return finish(describe_reply(listed, QStringLiteral("PROPFIND")));
@@ -202,84 +206,60 @@ void SyncEngine::forget()
 bool SyncEngine::prepare_cipher(WebDavClient &dav, const Listing &listing, const SyncAccount &account,
                                 QString *problem)
 {
-    const auto etag_of = [&listing](const QString &name) {
-        const auto found = listing.find(name);
-        return found == listing.end() ? QByteArray() : found->second.etag;
-    };
+    const auto listed = listing.find(sync_files::key);
+    const QByteArray etag = listed == listing.end() ? QByteArray() : listed->second.etag;
     if (known.cipher && known.server == account.server.toString() && known.passphrase == account.passphrase
-        && !known.salt_etag.isEmpty() && known.salt_etag == etag_of(sync_files::salt)
-        && known.check_etag == etag_of(sync_files::check))
+        && !etag.isEmpty() && known.key_etag == etag)
         return true;
     known = {};
-    const std::optional<QByteArray> salt = read_salt(dav, listing, problem);
-    if (!salt)
+    // Some servers let a second PUT replace a file despite If-None-Match.
+    // Two machines setting the folder up at once then make the same salt,
+    // and whichever file stays gives both the same key.
+    const bool creating = listed == listing.end();
+    if (creating) {
+        const QByteArray salt = SyncCipher::account_salt(dav.folder_url().toString(QUrl::NormalizePathSegments),
+                                                         account.user);
+        const std::optional<SyncCipher> cipher = SyncCipher::derive(account.passphrase, salt);
+        if (cipher) {
+            const QByteArray file = salt.toBase64() + '\n' + cipher->seal(check_text, sync_files::key).toBase64();
+            const WebDavClient::Reply made = dav.put(sync_files::key, file, WebDavClient::Condition::absent);
+            if (!made.ok() && made.status != 412 && made.status != 423) {
+                *problem = describe_reply(made, QStringLiteral("PUT ") + sync_files::key);
+                return false;
+            }
+        }
+    }
+    WebDavClient::Reply reply;
+    QList<QByteArray> parts;
+    QByteArray salt;
+    for (int attempt = 0;; ++attempt) {
+        reply = dav.get(sync_files::key);
+        parts = reply.body.trimmed().split('\n');
+        salt = QByteArray::fromBase64(parts.value(0));
+        // Another machine may be writing it still.
+        if ((reply.ok() && parts.size() == 2 && salt.size() == SyncCipher::salt_size) || !creating
+            || attempt == setup_attempts)
+            break;
+        QThread::msleep(300);
+    }
+    if (!reply.ok()) {
+        *problem = describe_reply(reply, QStringLiteral("GET ") + sync_files::key);
         return false;
-    known.cipher = SyncCipher::derive(account.passphrase, *salt);
-    if (!known.cipher) {
+    }
+    if (parts.size() != 2 || salt.size() != SyncCipher::salt_size) {
+        *problem = QObject::tr("The sync folder's %1 is damaged").arg(sync_files::key);
+        return false;
+    }
+    std::optional<SyncCipher> cipher = SyncCipher::derive(account.passphrase, salt);
+    if (!cipher) {
         *problem = QObject::tr("There is not enough memory to work out the key from the passphrase");
         return false;
     }
-    if (!check_passphrase(dav, listing, problem)) {
-        known = {};
-        return false;
-    }
-    known.server = account.server.toString();
-    known.passphrase = account.passphrase;
-    return true;
-}
-
-std::optional<QByteArray> SyncEngine::read_salt(WebDavClient &dav, const Listing &listing, QString *problem)
-{
-    WebDavClient::Reply reply;
-    if (!listing.count(sync_files::salt)) {
-        const QByteArray salt = SyncCipher::new_salt();
-        reply = dav.put(sync_files::salt, salt.toBase64(), WebDavClient::Condition::absent);
-        // Some servers ignore If-None-Match: the salt is read back below, so
-        // of two machines setting up at once both take the one that stayed.
-        if (!reply.ok() && reply.status != 412) {
-            *problem = describe_reply(reply, QStringLiteral("PUT ") + sync_files::salt);
-            return std::nullopt;
-        }
-    }
-    reply = dav.get(sync_files::salt);
-    if (!reply.ok()) {
-        *problem = describe_reply(reply, QStringLiteral("GET ") + sync_files::salt);
-        return std::nullopt;
-    }
-    const QByteArray salt = QByteArray::fromBase64(reply.body.trimmed());
-    if (salt.size() != SyncCipher::salt_size) {
-        *problem = QObject::tr("The sync folder's %1 is damaged").arg(sync_files::salt);
-        return std::nullopt;
-    }
-    known.salt_etag = reply.etag;
-    return salt;
-}
-
-bool SyncEngine::check_passphrase(WebDavClient &dav, const Listing &listing, QString *problem)
-{
-    WebDavClient::Reply reply;
-    if (!listing.count(sync_files::check)) {
-        reply = dav.put(sync_files::check, known.cipher->seal(check_text, sync_files::check),
-                        WebDavClient::Condition::absent);
-        if (reply.ok()) {
-            known.check_etag = reply.etag;
-            return true;
-        }
-        if (reply.status != 412) {
-            *problem = describe_reply(reply, QStringLiteral("PUT ") + sync_files::check);
-            return false;
-        }
-    }
-    reply = dav.get(sync_files::check);
-    if (!reply.ok()) {
-        *problem = describe_reply(reply, QStringLiteral("GET ") + sync_files::check);
-        return false;
-    }
-    if (known.cipher->open(reply.body, sync_files::check) != check_text) {
+    if (cipher->open(QByteArray::fromBase64(parts[1]), sync_files::key) != check_text) {
         *problem = QObject::tr("The passphrase is not the one this sync folder was set up with: nothing was synced");
         return false;
     }
-    known.check_etag = reply.etag;
+    known = {account.server.toString(), account.passphrase, reply.etag, std::move(cipher)};
     return true;
 }
 

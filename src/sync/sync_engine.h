@@ -67,8 +67,6 @@ public:
 private:
     using Listing = std::map<QString, WebDavClient::Entry>;
     bool prepare_cipher(WebDavClient &dav, const Listing &listing, const SyncAccount &account, QString *problem);
-    std::optional<QByteArray> read_salt(WebDavClient &dav, const Listing &listing, QString *problem);
-    bool check_passphrase(WebDavClient &dav, const Listing &listing, QString *problem);
     SyncState &current_state(const SyncAccount &account);
     // This machine's records of the kinds switched on, each group read
     // again only when its stores changed; `reread` says which were.
@@ -103,8 +101,7 @@ private:
     {
         QString server;
         QString passphrase;
-        QByteArray salt_etag;
-        QByteArray check_etag;
+        QByteArray key_etag;
         std::optional<SyncCipher> cipher;
     } known;
 };

@@ -19,6 +19,6 @@ struct SyncFileName
 std::optional<SyncFileName> parse_sync_file_name(const QString &name);
 
 namespace sync_files {
-inline const QString salt = QStringLiteral("tarnel-sync.salt");
-inline const QString check = QStringLiteral("tarnel-sync.check");
+// The account's salt, with a text sealed under the key it gives.
+inline const QString key = QStringLiteral("tarnel-sync.key");
 }  // namespace sync_files

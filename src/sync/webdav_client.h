@@ -47,6 +47,7 @@ public:
     Reply remove(const QString &name);
 
     int requests_made() const { return requests; }
+    QUrl folder_url() const { return folder; }
 
 private:
     QNetworkRequest request_for(const QString &name) const;

@@ -4,6 +4,7 @@
 #include "preferences/preferences_dialog.h"
 #include "preferences/sync_view.h"
 #include "stores/enhanced_bookmarks_manager.h"
+#include "support/memory_records.h"
 #include "support/modal_driver.h"
 #include "support/open_window.h"
 #include "support/test_main.h"
@@ -25,20 +26,6 @@ using testsupport::OpenWindow;
 using testsupport::WebDavServer;
 
 namespace {
-
-// Another machine, holding only its open tabs and whatever it is sent.
-class OtherMachine : public SyncLocal
-{
-public:
-    QByteArray fingerprint(Group) const override { return {}; }
-    std::optional<std::vector<LocalRecord>> read(const SyncKinds &, QString *) override { return held; }
-    bool apply(const std::vector<LocalRecord> &upserts, const std::vector<LocalRecord> &, QString *) override
-    {
-        held.insert(held.end(), upserts.begin(), upserts.end());
-        return true;
-    }
-    std::vector<LocalRecord> held;
-};
 
 const QString passphrase = QStringLiteral("shared by both machines");
 
@@ -64,7 +51,7 @@ private slots:
     {
         QVERIFY(dav.started());
         const QUrl remote_page = pages.titled(QStringLiteral("Left Open on the Laptop"));
-        OtherMachine laptop;
+        testsupport::MemoryRecords laptop;  // another machine: its open tabs, and what it is sent
         laptop.held.push_back({sync_kinds::tabs, QString(),
                                QJsonObject{{QStringLiteral("tabs"),
                                             QJsonArray{QJsonArray{remote_page.toString(), QStringLiteral("Remote Page")}}}}});

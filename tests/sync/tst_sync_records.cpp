@@ -150,7 +150,9 @@ private slots:
 
     void sealed_files_open_only_unchanged_under_their_name()
     {
-        const QByteArray salt = SyncCipher::new_salt();
+        const QByteArray salt = SyncCipher::account_salt(QStringLiteral("https://dav.example/u/"), QStringLiteral("u"));
+        QCOMPARE(salt.size(), SyncCipher::salt_size);
+        QVERIFY(salt != SyncCipher::account_salt(QStringLiteral("https://dav.example/u/"), QStringLiteral("v")));
         const auto cipher = SyncCipher::derive(QStringLiteral("correct horse"), salt);
         const auto other = SyncCipher::derive(QStringLiteral("wrong horse"), salt);
         QVERIFY(cipher && other);
@@ -178,7 +180,7 @@ private slots:
         QVERIFY(read && read->type == SyncFileName::Type::log && read->sequence == 42);
         QVERIFY(parse_sync_file_name(QStringLiteral("snap-0123456789abcdef-0000000007.tsync")));
         QVERIFY(!parse_sync_file_name(QStringLiteral("log-../../x-0000000001.tsync")));
-        QVERIFY(!parse_sync_file_name(sync_files::salt));
+        QVERIFY(!parse_sync_file_name(sync_files::key));
     }
 
     void listing_and_answers()

@@ -6,6 +6,7 @@
 #include "stores/enhanced_password_manager.h"
 #include "stores/never_save_sites.h"
 #include "support/files.h"
+#include "support/memory_records.h"
 #include "support/test_main.h"
 #include "support/webdav_server.h"
 #include "sync/profile_records.h"
@@ -177,7 +178,7 @@ private slots:
                                      QStringLiteral("hunter2-secret"), QStringLiteral("reading.tarnel.test"),
                                      QStringLiteral("Laptop"), WebDavServer::password};
         QCOMPARE(files_holding(server.folder(), secrets), QStringList());
-        QVERIFY(server_files(server).size() >= 4);
+        QVERIFY(server_files(server).size() >= 3);
         for (const Machine *machine : {&desk, &laptop})
             QCOMPARE(files_holding(machine->dir.path(), {QStringLiteral("hunter2-secret")}), QStringList());
     }
@@ -298,6 +299,50 @@ private slots:
             QCOMPARE(held.filter(QLatin1String("b-side.tarnel.test")).size(), 1);
             QFile::remove(file.fileName());
         }
+    }
+
+    // Two machines set a new folder up and sync at the same moment, again
+    // and again; then each syncs once more and both hold the same.
+    void machines_syncing_at_the_same_moment_converge()
+    {
+        testsupport::MemoryRecords one, two;
+        for (int i = 0; i < 20; ++i) {
+            one.held.push_back({sync_kinds::bookmark, QStringLiteral("https://one-%1.tarnel.test/").arg(i),
+                                QJsonObject{{QStringLiteral("title"), QStringLiteral("one %1").arg(i)}}});
+            two.held.push_back({sync_kinds::bookmark, QStringLiteral("https://two-%1.tarnel.test/").arg(i),
+                                QJsonObject{{QStringLiteral("title"), QStringLiteral("two %1").arg(i)}}});
+        }
+        QTemporaryDir homes;
+        SyncEngine first(one, homes.filePath(QStringLiteral("one"))), second(two, homes.filePath(QStringLiteral("two")));
+        SyncAccount account{server.url(QStringLiteral("five/")), WebDavServer::user, WebDavServer::password,
+                            QStringLiteral("same moment"), QStringLiteral("00000000000000f1"), QStringLiteral("One"), {}, 90};
+        SyncAccount other = account;
+        other.machine_id = QStringLiteral("00000000000000f2");
+        // Both rename one bookmark each round.
+        const auto rename = [](testsupport::MemoryRecords &machine, const QString &title) {
+            const LocalRecord shared{sync_kinds::bookmark, QStringLiteral("https://shared.tarnel.test/"),
+                                     QJsonObject{{QStringLiteral("title"), title}}};
+            machine.apply({shared}, {}, nullptr);
+        };
+        for (int round = 0; round < 3; ++round) {
+            rename(one, QStringLiteral("one's %1").arg(round));
+            rename(two, QStringLiteral("two's %1").arg(round));
+            SyncOutcome outcomes[2];
+            std::unique_ptr<QThread> threads[2] = {
+                std::unique_ptr<QThread>(QThread::create([&] { outcomes[0] = first.run(account); })),
+                std::unique_ptr<QThread>(QThread::create([&] { outcomes[1] = second.run(other); }))};
+            for (auto &thread : threads)
+                thread->start();
+            for (auto &thread : threads)
+                QVERIFY(thread->wait(60000));
+            for (const SyncOutcome &outcome : outcomes)
+                QVERIFY2(outcome.ok, qPrintable(outcome.problem));
+        }
+        QVERIFY(first.run(account).ok);
+        QVERIFY(second.run(other).ok);
+        QVERIFY(first.run(account).ok);
+        QCOMPARE(one.holdings(), two.holdings());
+        QCOMPARE(one.holdings().size(), 41);
     }
 
 private:
