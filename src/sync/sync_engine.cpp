@@ -337,12 +337,16 @@ void SyncEngine::compact(WebDavClient &dav, const Listing &listing, const Replic
                          const QString &machine)
 {
     QStringList own;
+    qint64 log_bytes = 0, snapshot_bytes = 0;
     for (const auto &[name, entry] : listing) {
         const std::optional<SyncFileName> file = parse_sync_file_name(name);
-        if (file && file->machine == machine)
-            own.append(name);
+        if (!file || file->machine != machine)
+            continue;
+        own.append(name);
+        (file->type == SyncFileName::Type::log ? log_bytes : snapshot_bytes) += entry.size;
     }
-    if (own.size() < logs_before_snapshot)
+    // A snapshot is rewritten whole: small changes wait until they add up.
+    if (own.size() < logs_before_snapshot || (log_bytes * 4 < snapshot_bytes && own.size() < 10 * logs_before_snapshot))
         return;
     QString problem;
     if (!upload(dav, {SyncFileName::Type::snapshot, machine, state.next_sequence}, write_batch(merged), state,

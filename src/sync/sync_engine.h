@@ -61,7 +61,8 @@ public:
     int requests_made() const { return requests; }
 
     // This machine's change files are folded into a snapshot once there are
-    // this many.
+    // this many, and they hold a quarter of what its last snapshot held (or
+    // there are ten times as many).
     static constexpr int logs_before_snapshot = 20;
 
 private:

@@ -48,6 +48,7 @@ SyncService::SyncService(QObject *parent)
 
 SyncService::~SyncService()
 {
+    thread.requestInterruption();
     thread.quit();
     thread.wait();
 }

@@ -70,7 +70,8 @@ std::optional<SyncState> SyncStateFile::load(const SyncCipher &cipher) const
 bool SyncStateFile::append(const SyncCipher &cipher, const SyncState &state, const Replica &changed,
                            QString *problem)
 {
-    if (entries >= entries_before_rewrite)
+    // The whole copy is rewritten once the journal holds a quarter as much.
+    if (QFileInfo(journal_path).size() * 4 >= QFileInfo(path).size() || entries >= entries_before_rewrite)
         return rewrite(cipher, state, problem);
     SyncState entry{state.server, state.machine, state.next_sequence, state.clock, state.applied, changed};
     QFile journal(journal_path);

@@ -22,8 +22,9 @@ public:
 
     int journal_entries() const { return entries; }
 
-    // The journal is folded into a whole copy after this many entries.
-    static constexpr int entries_before_rewrite = 32;
+    // The journal is folded into a whole copy once it holds a quarter of
+    // what the copy holds, or after this many entries.
+    static constexpr int entries_before_rewrite = 1000;
 
 private:
     const QString path;

@@ -5,6 +5,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 namespace {
@@ -54,6 +56,13 @@ WebDavClient::Reply WebDavClient::send(const QByteArray &verb, const QNetworkReq
     QNetworkReply *reply = network->sendCustomRequest(request, verb, &buffer);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The browser quitting does not wait for a slow server.
+    QTimer quitting;
+    QObject::connect(&quitting, &QTimer::timeout, reply, [reply] {
+        if (QThread::currentThread()->isInterruptionRequested())
+            reply->abort();
+    });
+    quitting.start(100);
     loop.exec();
     Reply answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

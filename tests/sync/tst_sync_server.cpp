@@ -345,6 +345,33 @@ private slots:
         QCOMPARE(one.holdings().size(), 41);
     }
 
+    // A machine's many small files are folded into one snapshot, and a
+    // machine joining later gets everything from it.
+    void many_files_become_one_snapshot()
+    {
+        testsupport::MemoryRecords busy, late;
+        QTemporaryDir homes;
+        SyncEngine busy_sync(busy, homes.filePath(QStringLiteral("busy"))),
+            late_sync(late, homes.filePath(QStringLiteral("late")));
+        SyncAccount account{server.url(QStringLiteral("six/")), WebDavServer::user, WebDavServer::password,
+                            QStringLiteral("folded"), QStringLiteral("00000000000000b1"), QStringLiteral("Busy"), {}, 90};
+        for (int i = 0; i <= SyncEngine::logs_before_snapshot; ++i) {
+            busy.held.push_back({sync_kinds::bookmark, QStringLiteral("https://page-%1.tarnel.test/").arg(i),
+                                 QJsonObject{{QStringLiteral("title"), QStringLiteral("page %1").arg(i)}}});
+            if (i == 3)
+                busy.held.erase(busy.held.begin());
+            QVERIFY(busy_sync.run(account).ok);
+        }
+        const QStringList files = server_files(server).keys().filter(QStringLiteral("six/"));
+        QCOMPARE(files.filter(QStringLiteral("/snap-")).size(), 1);
+        QVERIFY(files.filter(QStringLiteral("/log-")).size() < SyncEngine::logs_before_snapshot);
+        account.machine_id = QStringLiteral("00000000000000b2");
+        const SyncOutcome joined = late_sync.run(account);
+        QVERIFY2(joined.ok, qPrintable(joined.problem));
+        QCOMPARE(late.holdings(), busy.holdings());
+        QCOMPARE(late.holdings().size(), SyncEngine::logs_before_snapshot);
+    }
+
 private:
     WebDavServer server;
 };
