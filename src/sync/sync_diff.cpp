@@ -34,8 +34,15 @@ void changes_of(const QByteArray &id, const LocalRecord &here, const Replica &ba
         merged->merge(*sent);
     }
     const SyncRecord *now = merged ? &*merged : before;
+    // A visited address keeps the title of its first visit here: once the
+    // record has a title, this machine's own is not sent again, or two
+    // machines would keep sending each other theirs.
+    const bool titled = here.kind == sync_kinds::visit && before && before->alive()
+                        && before->fields.count(QStringLiteral("title"));
     SyncRecord change{here.kind, here.key, {}, {}};
     for (auto it = here.values.begin(); it != here.values.end(); ++it) {
+        if (titled && it.key() == QLatin1String("title"))
+            continue;
         if (!holds(before, it.key(), it.value()) && !holds(now, it.key(), it.value()))
             change.fields.emplace(it.key(), SyncRecord::Field{it.value(), clock.tick()});
     }

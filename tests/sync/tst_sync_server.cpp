@@ -237,6 +237,27 @@ private slots:
         QCOMPARE(slow.holdings(), right.holdings());
     }
 
+    // The history keeps a visit's first title: two machines that visited an
+    // address under different titles settle, and send nothing more.
+    void visits_under_different_titles_settle()
+    {
+        Machine a(QStringLiteral("A"), server.url(QStringLiteral("seven/")));
+        Machine b(QStringLiteral("B"), server.url(QStringLiteral("seven/")));
+        const QString url = QStringLiteral("https://news.tarnel.test/today");
+        a.enter();
+        QVERIFY(EnhancedHistoryManager().add_to_history(url, QStringLiteral("Today on A")));
+        b.enter();
+        QVERIFY(EnhancedHistoryManager().add_to_history(url, QStringLiteral("Today on B")));
+        for (Machine *machine : {&a, &b, &a, &b})
+            SYNCED(*machine);
+        const int files = server_files(server).keys().filter(QStringLiteral("seven/")).size();
+        for (Machine *machine : {&a, &b, &a, &b})
+            SYNCED(*machine);
+        QCOMPARE(server_files(server).keys().filter(QStringLiteral("seven/")).size(), files);
+        QCOMPARE(a.holdings().filter(QLatin1String("news.tarnel.test")).size(), 1);
+        QCOMPARE(b.holdings().filter(QLatin1String("news.tarnel.test")).size(), 1);
+    }
+
     void faults_leave_both_sides_intact_and_name_the_reason()
     {
         Machine a(QStringLiteral("A"), server.url(QStringLiteral("four/")));
