@@ -121,7 +121,7 @@ SyncOutcome SyncEngine::run(const SyncAccount &account)
         return fail(problem);
 
     for (const auto &[id, record] : saved.replica) {
-        if (record.kind != sync_kinds::tabs || record.key == account.machine_id || !record.alive())
+        if (!kinds.tabs || record.kind != sync_kinds::tabs || record.key == account.machine_id || !record.alive())
             continue;
         RemoteTabs tabs{record.value(QStringLiteral("name")).toString(), {}};
         for (const QJsonValue &tab : record.value(QStringLiteral("tabs")).toArray())

@@ -32,7 +32,8 @@ WebDavClient::WebDavClient(QUrl folder, QString user, QString password, std::chr
     , patience(patience)
     , network(std::make_unique<QNetworkAccessManager>())
 {
-    network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The password goes with every request: never to another server.
+    network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 WebDavClient::~WebDavClient() = default;
