@@ -222,7 +222,7 @@ bool SyncEngine::prepare_cipher(WebDavClient &dav, const Listing &listing, const
         const std::optional<SyncCipher> cipher = SyncCipher::derive(account.passphrase, salt);
         if (cipher) {
             const QByteArray file = salt.toBase64() + '\n' + cipher->seal(check_text, sync_files::key).toBase64();
-            const WebDavClient::Reply made = dav.put(sync_files::key, file, WebDavClient::Condition::absent);
+            const WebDavClient::Reply made = dav.create(sync_files::key, file);
             if (!made.ok() && made.status != 412 && made.status != 423) {
                 *problem = describe_reply(made, QStringLiteral("PUT ") + sync_files::key);
                 return false;
@@ -317,7 +317,7 @@ bool SyncEngine::upload(WebDavClient &dav, SyncFileName name, const QByteArray &
     for (int attempt = 0; attempt < put_attempts; ++attempt) {
         const QString text = name.text();
         const WebDavClient::Reply reply =
-            dav.put(text, known.cipher->seal(plain, text), WebDavClient::Condition::absent);
+            dav.create(text, known.cipher->seal(plain, text));
         if (reply.ok()) {
             state.applied.insert(text);
             state.next_sequence = name.sequence + 1;

@@ -96,15 +96,11 @@ WebDavClient::Reply WebDavClient::get(const QString &name)
     return send("GET", request_for(name));
 }
 
-WebDavClient::Reply WebDavClient::put(const QString &name, const QByteArray &data, Condition condition,
-                                      const QByteArray &etag)
+WebDavClient::Reply WebDavClient::create(const QString &name, const QByteArray &data)
 {
     QNetworkRequest request = request_for(name);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
-    if (condition == Condition::absent)
-        request.setRawHeader("If-None-Match", "*");
-    else if (condition == Condition::unchanged)
-        request.setRawHeader("If-Match", etag);
+    request.setRawHeader("If-None-Match", "*");
     return send("PUT", request, data);
 }
 
@@ -152,8 +148,6 @@ QString describe_reply(const WebDavClient::Reply &reply, const QString &what)
     case 401:
     case 403:
         return QObject::tr("The server refused the user name or password (%1)").arg(reply.status);
-    case 404:
-        return QObject::tr("The server has no such folder (404)");
     case 507:
         return QObject::tr("The server is out of space (507)");
     default:

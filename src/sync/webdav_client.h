@@ -12,7 +12,7 @@ class QNetworkAccessManager;
 class QNetworkRequest;
 
 // A plain WebDAV folder, asked one request at a time: PROPFIND, GET, PUT
-// with ETag conditions, MKCOL and DELETE, nothing else. Each call waits for
+// of new files, MKCOL and DELETE, nothing else. Each call waits for
 // its answer on the calling thread's event loop, so it belongs on a worker
 // thread. Requests go through the application's proxy.
 class WebDavClient
@@ -32,7 +32,6 @@ public:
         QByteArray etag;
         qint64 size = 0;
     };
-    enum class Condition { none, absent, unchanged };
 
     WebDavClient(QUrl folder, QString user, QString password, std::chrono::milliseconds patience);
     ~WebDavClient();
@@ -40,10 +39,9 @@ public:
     Reply list();
     Reply make_folder();
     Reply get(const QString &name);
-    // `absent`: only when no such file exists; `unchanged`: only when its
-    // ETag is still `etag`.
-    Reply put(const QString &name, const QByteArray &data, Condition condition = Condition::none,
-              const QByteArray &etag = QByteArray());
+    // Files are only ever added: with If-None-Match, so that an existing
+    // one is not replaced (where the server honours it).
+    Reply create(const QString &name, const QByteArray &data);
     Reply remove(const QString &name);
 
     int requests_made() const { return requests; }

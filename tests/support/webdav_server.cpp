@@ -26,15 +26,29 @@ bool answers(quint16 port)
 }  // namespace
 
 WebDavServer::WebDavServer()
-    : port(free_port())
+    : served(dir.path())
+    , port(free_port())
+{
+    start({});
+}
+
+WebDavServer::WebDavServer(const WebDavServer &refusing_writes_to)
+    : served(refusing_writes_to.folder())
+    , port(free_port())
+{
+    start({QStringLiteral("--read-only")});
+}
+
+void WebDavServer::start(const QStringList &options)
 {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral("rclone"),
-                  {QStringLiteral("serve"), QStringLiteral("webdav"), dir.path(), QStringLiteral("--addr"),
-                   QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--user"), user, QStringLiteral("--pass"),
-                   password, QStringLiteral("--config"), QStringLiteral("/dev/null"),
-                   // Tests change the served files behind its back.
-                   QStringLiteral("--dir-cache-time"), QStringLiteral("0s")});
+                  QStringList{QStringLiteral("serve"), QStringLiteral("webdav"), served, QStringLiteral("--addr"),
+                              QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--user"), user,
+                              QStringLiteral("--pass"), password, QStringLiteral("--config"), QStringLiteral("/dev/null"),
+                              // Tests change the served files behind its back.
+                              QStringLiteral("--dir-cache-time"), QStringLiteral("0s")}
+                      + options);
     if (!process.waitForStarted(10000))
         return;
     QElapsedTimer waited;

@@ -289,6 +289,20 @@ private slots:
         refused(b, "passphrase is not the one");
         b.account.passphrase = a.account.passphrase;
         QCOMPARE(b.holdings(), b_held);
+        // A server that takes no more files (full, or read-only): what was
+        // changed here stays here, to be sent once it takes them again.
+        const WebDavServer refusing(server);
+        QVERIFY(refusing.started());
+        b.enter();
+        EnhancedBookmarksManager().add_bookmark(QStringLiteral("https://waiting.tarnel.test/"), QStringLiteral("w"));
+        const QStringList b_changed = b.holdings();
+        b.account.server = refusing.url(QStringLiteral("four/"));
+        refused(b, "to PUT log-");
+        QCOMPARE(b.holdings(), b_changed);
+        b.account.server = server_url;
+        SYNCED(b);
+        SYNCED(a);
+        QCOMPARE(a.holdings().filter(QLatin1String("waiting.tarnel.test")).size(), 1);
 
         // A file altered, and one cut short, on the server: skipped and
         // named, the rest of the sync done.
