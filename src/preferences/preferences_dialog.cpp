@@ -56,18 +56,24 @@ public:
     }
 };
 
-QWidget *page(std::initializer_list<QGroupBox *> groups)
+// Every page scrolls where the screen is too small for it.
+QWidget *scrolled(QWidget *widget)
 {
-    auto *widget = new QWidget;
-    auto *layout = new QVBoxLayout(widget);
-    for (QGroupBox *box : groups)
-        layout->addWidget(box);
     auto *area = new WholePageArea;
     area->setWidget(widget);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return area;
+}
+
+QWidget *page(std::initializer_list<QGroupBox *> groups)
+{
+    auto *widget = new QWidget;
+    auto *layout = new QVBoxLayout(widget);
+    for (QGroupBox *box : groups)
+        layout->addWidget(box);
+    return scrolled(widget);
 }
 
 QComboBox *fixed_choices(const QStringList &items)
@@ -119,7 +125,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     tabs->addTab(general_tab(), QStringLiteral("General"));
     tabs->addTab(privacy_tab(), QStringLiteral("Privacy"));
     tabs->addTab(appearance_tab(), QStringLiteral("Appearance"));
-    tabs->addTab(new SyncView, QStringLiteral("Sync"));
+    tabs->addTab(scrolled(new SyncView), QStringLiteral("Sync"));
     layout->addWidget(tabs);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(save_button);
