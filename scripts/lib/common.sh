@@ -1,7 +1,15 @@
 # Shared by scripts/run and scripts/test: package installation and the build.
 
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build_dir="${TARNEL_BUILD_DIR:-$repo_root/build}"
+# TARNEL_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer,
+# in a folder of its own.
+if [ "${TARNEL_SANITIZE:-0}" = 1 ]; then
+  sanitize=ON
+  build_dir="${TARNEL_BUILD_DIR:-$repo_root/build-asan}"
+else
+  sanitize=OFF
+  build_dir="${TARNEL_BUILD_DIR:-$repo_root/build}"
+fi
 
 build_packages=(
   cmake ninja-build g++ pkg-config
@@ -34,7 +42,7 @@ install_missing() {
 
 build_project() {
   if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_SANITIZE="$sanitize"
   fi
   cmake --build "$build_dir"
 }

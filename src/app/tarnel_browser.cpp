@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabBar>
@@ -229,6 +230,11 @@ void TarnelBrowser::changeEvent(QEvent *event)
 
 void TarnelBrowser::closeEvent(QCloseEvent *event)
 {
+    if (asking_before_close) {
+        event->ignore();
+        return;
+    }
+    const QScopedValueRollback<bool> asking(asking_before_close, true);
     if (!page_leaving->may_close(tab_views(), [this] { close(); }) || !settle_running_downloads()) {
         event->ignore();
         return;

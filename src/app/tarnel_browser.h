@@ -240,7 +240,9 @@ private:
     bool is_current(const QWebEngineView *view) const;
     QUrl shown_address(const QWebEngineView *view, const QUrl &url) const;
     void show_failure(QWebEngineView *view);
-    void print_view(QWebEngineView *view);
+    // True when the user chose to print.
+    bool print_view(QWebEngineView *view);
+    void print_asked_by_page(QWebEngineView *view);
     // Says in the status bar what a block list had to leave out.
     void report_list_problems();
     void leave_reading_mode(ReadingModeWebView *reading_view);
@@ -270,6 +272,7 @@ private:
     // downloaded), unless it is the window's last.
     void close_empty_tab_of(QWebEnginePage *page);
     void adopt_view(AdvancedWebView *opened, QWebEnginePage::WebWindowType type);
+    void serve_page(AdvancedWebView *view);
     // The CPU and memory figures are read only while someone can see them.
     void sample_while_seen();
     void attach_logins(AdvancedWebView *view);
@@ -279,6 +282,8 @@ private:
 
     bool history_problem_reported = false;
     bool shown_before = false;
+    // A close asks questions in a nested event loop; closes meanwhile wait.
+    bool asking_before_close = false;
     QHash<const QWidget *, TabState> unloaded_tabs;  // restored, not shown yet
     bool restoring_tabs = false;
     std::vector<std::pair<int, TabState>> closed_tabs;

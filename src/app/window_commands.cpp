@@ -5,6 +5,7 @@
 #include "app/developer_tools.h"
 #include "app/open_windows.h"
 #include "app/screen_fit.h"
+#include "browsing/page_asks.h"
 #include "browsing/page_save.h"
 #include "page_requests/page_requests.h"
 #include "settings/preference_reads.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
@@ -57,18 +59,35 @@ void TarnelBrowser::print_page()
         print_view(view);
 }
 
-// The page's own window.print() comes here too.
-void TarnelBrowser::print_view(QWebEngineView *view)
+// A page's own window.print(): one dialog at a time, and none after the user
+// cancelled twice, until the user acts on the page again.
+void TarnelBrowser::print_asked_by_page(QWebEngineView *view)
 {
+    const QPointer<QWebEnginePage> page(view->page());
+    if (!PageAsks::of(page).open(PageAsks::Kind::print))
+        return;
+    const bool chosen = print_view(view);
+    if (page)
+        PageAsks::of(page).answered(PageAsks::Kind::print, !chosen);
+}
+
+bool TarnelBrowser::print_view(QWebEngineView *view)
+{
+    const QPointer<QWebEngineView> printed(view);
     // The engine prints after this returns; the callback keeps the printer.
     auto printer = std::make_shared<QPrinter>();
     QPrintDialog dialog(printer.get(), this);
     if (dialog.exec() != QDialog::Accepted)
-        return;
-    view->page()->print(printer.get(), [this, printer](bool printed) {
-        if (!printed)
+        return false;
+    if (!printed) {
+        status_bar->showMessage(QStringLiteral("The page could not be printed: its tab was closed."), 3000);
+        return true;
+    }
+    printed->page()->print(printer.get(), [this, printer](bool done) {
+        if (!done)
             status_bar->showMessage(QStringLiteral("The page could not be printed."), 3000);
     });
+    return true;
 }
 
 void TarnelBrowser::cut()

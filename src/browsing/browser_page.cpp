@@ -108,7 +108,7 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
         emit clipboardReadRequested();
         return;
     }
-    if (const std::optional<QUrl> address = blocked_popup_address(message)) {
+    if (const std::optional<QUrl> address = blocked_popup_address(this, message)) {
         emit popupBlocked(*address);
         return;
     }

@@ -16,10 +16,25 @@ constexpr int answer_time_ms = 2000;
 
 struct PageLeaving::Request
 {
+    explicit Request(QObject *owner)
+        : timer(new QTimer(owner))
+    {
+        timer->setSingleShot(true);
+    }
+    // A request ends inside its timer's own signal when time runs out: the
+    // timer goes once that signal is over.
+    ~Request()
+    {
+        timer->stop();
+        timer->deleteLater();
+    }
+    Request(const Request &) = delete;
+    Request &operator=(const Request &) = delete;
+
     QSet<QWebEngineView *> asked;
     QSet<QWebEngineView *> waiting;
     std::function<void()> close;
-    QTimer timer;
+    QTimer *const timer;
 };
 
 PageLeaving::PageLeaving(QObject *parent)
@@ -47,7 +62,7 @@ void PageLeaving::watch(QWebEngineView *view)
     if (auto *page = qobject_cast<BrowserPage *>(view->page())) {
         connect(page, &BrowserPage::leaveQuestionAsked, this, [this, view] {
             if (Request *request = request_of(view)) {
-                request->timer.stop();  // the user takes the time to answer
+                request->timer->stop();  // the user takes the time to answer
                 emit asking(view);
             }
         });
@@ -58,7 +73,7 @@ void PageLeaving::watch(QWebEngineView *view)
 
 bool PageLeaving::may_close(const QList<QWebEngineView *> &views, std::function<void()> close)
 {
-    auto request = std::make_unique<Request>();
+    auto request = std::make_unique<Request>(this);
     for (QWebEngineView *view : views) {
         if (request_of(view))
             return false;  // it is being asked already; this close waits for nothing
@@ -72,13 +87,12 @@ bool PageLeaving::may_close(const QList<QWebEngineView *> &views, std::function<
     }
     request->asked = request->waiting;
     request->close = std::move(close);
-    request->timer.setSingleShot(true);
     Request *asked = request.get();
-    connect(&request->timer, &QTimer::timeout, this, [this, asked] { finish(asked); });
+    connect(asked->timer, &QTimer::timeout, this, [this, asked] { finish(asked); });
     requests.push_back(std::move(request));
     for (QWebEngineView *view : asked->waiting)
         view->page()->triggerAction(QWebEnginePage::RequestClose);
-    asked->timer.start(answer_time_ms);
+    asked->timer->start(answer_time_ms);
     return false;
 }
 
@@ -114,8 +128,8 @@ void PageLeaving::agree(QWebEngineView *view)
     agreed.insert(view);
     if (request->waiting.isEmpty())
         finish(request);
-    else if (!request->timer.isActive())
-        request->timer.start(answer_time_ms);  // after a question, the others get their time again
+    else if (!request->timer->isActive())
+        request->timer->start(answer_time_ms);  // after a question, the others get their time again
 }
 
 // Staying keeps the tab or window: the other pages' agreements lapse.
@@ -135,7 +149,10 @@ void PageLeaving::finish(Request *request)
     const std::unique_ptr<Request> done = take(request);
     for (QWebEngineView *view : std::as_const(done->waiting))
         agreed.insert(view);
-    done->close();
+    // The close may ask questions of its own (running downloads) in a nested
+    // event loop; it runs from the event loop, not inside the signal of the
+    // page or the timer that ended the asking.
+    QMetaObject::invokeMethod(this, std::move(done->close), Qt::QueuedConnection);
 }
 
 std::unique_ptr<PageLeaving::Request> PageLeaving::take(Request *request)

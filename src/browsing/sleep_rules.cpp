@@ -59,32 +59,6 @@ QString page_question_script()
 })())js");
 }
 
-QString capture_count_script()
-{
-    return QStringLiteral(R"js((() => {
-  const devices = navigator.mediaDevices;
-  if (!devices)
-    return;
-  window.__tarnelLiveCaptures = 0;
-  const counted = stream => {
-    for (const track of stream.getTracks()) {
-      window.__tarnelLiveCaptures++;
-      let ended = false;
-      const end = () => { if (!ended) { ended = true; window.__tarnelLiveCaptures--; } };
-      track.addEventListener('ended', end);
-      const stop = track.stop.bind(track);
-      track.stop = () => { end(); stop(); };
-    }
-    return stream;
-  };
-  for (const name of ['getUserMedia', 'getDisplayMedia']) {
-    const original = devices[name];
-    if (original)
-      devices[name] = function () { return original.apply(this, arguments).then(counted); };
-  }
-})();)js");
-}
-
 SleepStep sleep_step(std::chrono::milliseconds unseen, bool frozen, const SleepTimes &times)
 {
     if (times.discard.count() > 0 && unseen >= times.discard)

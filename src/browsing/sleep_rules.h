@@ -27,9 +27,6 @@ QString awake_reason(const TabFacts &facts);
 bool read_page_answer(const QVariant &answer, TabFacts &facts);
 // Asks the page, in its own world, what only it knows.
 QString page_question_script();
-// Counts the page's live camera, microphone and screen captures for the
-// question above; put in every page before its own scripts.
-QString capture_count_script();
 
 // How long a tab must go unseen before it is frozen or discarded; zero: never.
 struct SleepTimes

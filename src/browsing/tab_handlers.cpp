@@ -67,8 +67,6 @@ AdvancedWebView *TarnelBrowser::add_new_tab(const QUrl &address, const QString &
 void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title, bool background)
 {
     connect(view, &QWebEngineView::loadProgress, this, &TarnelBrowser::update_progress);
-    connect(view, &QWebEngineView::loadFinished, this,
-            [this, view](bool success) { page_loaded(view, success); });
     connect(view, &QWebEngineView::titleChanged, this,
             [this, view](const QString &text) { update_title(view, text); });
     connect(view, &QWebEngineView::urlChanged, this,
@@ -92,10 +90,7 @@ void TarnelBrowser::insert_tab(AdvancedWebView *view, const QString &title, bool
     stop_button->watch(view);
     page_leaving->watch(view);
     tab_sleep->watch(view);
-    connect(view->page(), &QWebEnginePage::renderProcessTerminated, view,
-            [view](QWebEnginePage::RenderProcessTerminationStatus status) { show_crash_page(view, status); });
-    connect(view->page(), &QWebEnginePage::printRequested, this, [this, view] { print_view(view); });
-    attach_logins(view);
+    serve_page(view);
     page_requests->watch(view->page());
     const int index = tab_widget->addTab(view, title);
     if (!background)
@@ -112,9 +107,22 @@ void TarnelBrowser::adopt_view(AdvancedWebView *opened, QWebEnginePage::WebWindo
         insert_tab(opened, QStringLiteral("New Tab"), type == QWebEnginePage::WebBrowserBackgroundTab);
         return;
     }
-    new PopupWindow(opened, tab_widget);  // ended with the tabs, before their profile
+    auto *popup = new PopupWindow(opened, tab_widget);  // ended with the tabs, before their profile
     connect(opened, &AdvancedWebView::newViewCreated, this, &TarnelBrowser::adopt_view);
     popup_blocker->watch(opened);
+    serve_page(opened);
+    page_requests->watch_popup(opened->page(), popup, opened);
+}
+
+// What a page gets wherever it shows, in a tab or a pop-up window: history
+// and the error page, the crash page, printing and saved logins.
+void TarnelBrowser::serve_page(AdvancedWebView *view)
+{
+    connect(view, &QWebEngineView::loadFinished, this, [this, view](bool success) { page_loaded(view, success); });
+    connect(view->page(), &QWebEnginePage::renderProcessTerminated, view,
+            [view](QWebEnginePage::RenderProcessTerminationStatus status) { show_crash_page(view, status); });
+    connect(view->page(), &QWebEnginePage::printRequested, this, [this, view] { print_asked_by_page(view); });
+    attach_logins(view);
 }
 
 void TarnelBrowser::open_tab_for_typing()

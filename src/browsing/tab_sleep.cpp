@@ -2,7 +2,7 @@
 
 #include "browsing/memory_pressure.h"
 #include "browsing/memory_trim.h"
-#include "browsing/page_script.h"
+#include "browsing/capture_watch.h"
 #include "settings/settings_stores.h"
 
 #include <QLoggingCategory>
@@ -53,7 +53,7 @@ void TabSleep::set_clock(Clock chosen)
 void TabSleep::watch(QWebEngineView *view)
 {
     last_shown.insert(view, clock());
-    add_main_world_script(view->page(), QStringLiteral("tarnel-capture-count"), capture_count_script());
+    watch_captures(view->page());
     connect(view, &QWebEngineView::loadStarted, this, [this, view] {
         loading.insert(view);
         if (unloaded.remove(view))
@@ -85,8 +85,10 @@ void TabSleep::starts_asleep(QWebEngineView *view)
 void TabSleep::shown(int index)
 {
     // The engine wakes a page that becomes visible by itself; the time
-    // starts anew.
-    if (auto *view = qobject_cast<QWebEngineView *>(tabs->widget(index)))
+    // starts anew. Only watched views are kept: a tab may show another view
+    // for a while (reading mode), which goes without telling the saver.
+    auto *view = qobject_cast<QWebEngineView *>(tabs->widget(index));
+    if (last_shown.contains(view))
         last_shown.insert(view, clock());
 }
 

@@ -4,6 +4,7 @@
 #include "browsing/sleepy_tab_bar.h"
 
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -60,27 +61,72 @@ void TabStrip::tabInserted(int index)
 
 void TabStrip::show_audio(int index, bool audible, bool muted)
 {
+    QToolButton *speaker = sign(index, QStringLiteral("TabSpeaker"), audible || muted, &TabStrip::muteToggleRequested);
+    if (!speaker)
+        return;
+    speaker->setIcon(theme_icon(muted ? QStringLiteral("audio-volume-muted") : QStringLiteral("audio-volume-high")));
+    speaker->setToolTip(muted ? tr("Unmute Tab") : tr("Mute Tab"));
+}
+
+void TabStrip::show_capture(int index, const QString &text)
+{
+    QToolButton *capture = sign(index, QStringLiteral("TabCaptureSign"), !text.isEmpty(),
+                                &TabStrip::captureStopRequested);
+    if (!capture)
+        return;
+    capture->setIcon(theme_icon(QStringLiteral("media-record")));
+    capture->setToolTip(text);
+}
+
+// The signs at a tab's start share one widget there, the capture first; it
+// goes when it holds none.
+QToolButton *TabStrip::sign(int index, const QString &name, bool wanted, void (TabStrip::*clicked)(int))
+{
     if (index < 0 || index >= count())
-        return;
-    QWidget *speaker = tabBar()->tabButton(index, QTabBar::LeftSide);
-    if (!audible && !muted) {
-        tabBar()->setTabButton(index, QTabBar::LeftSide, nullptr);
-        if (speaker)
-            speaker->deleteLater();
-        return;
+        return nullptr;
+    QWidget *signs = tabBar()->tabButton(index, QTabBar::LeftSide);
+    auto *button = signs ? signs->findChild<QToolButton *>(name) : nullptr;
+    if (!wanted) {
+        if (button) {
+            button->setParent(nullptr);
+            button->deleteLater();
+        }
+        if (signs && !signs->findChild<QToolButton *>()) {
+            tabBar()->setTabButton(index, QTabBar::LeftSide, nullptr);
+            signs->deleteLater();
+        } else if (button) {
+            place_signs(index, signs);
+        }
+        return nullptr;
     }
-    auto *button = qobject_cast<QToolButton *>(speaker);
-    if (!button) {
-        button = tab_button(tabBar(), QString(), QString());
-        connect(button, &QToolButton::clicked, this, [this, button] {
-            const int tab = index_of_button(button, QTabBar::LeftSide);
-            if (tab >= 0)
-                emit muteToggleRequested(tab);
-        });
-        tabBar()->setTabButton(index, QTabBar::LeftSide, button);
+    if (button)
+        return button;
+    if (!signs) {
+        signs = new QWidget(tabBar());
+        signs->setObjectName(QStringLiteral("TabSigns"));
+        auto *layout = new QHBoxLayout(signs);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
     }
-    button->setIcon(theme_icon(muted ? QStringLiteral("audio-volume-muted") : QStringLiteral("audio-volume-high")));
-    button->setToolTip(muted ? tr("Unmute Tab") : tr("Mute Tab"));
+    button = tab_button(signs, QString(), QString());
+    button->setObjectName(name);
+    connect(button, &QToolButton::clicked, this, [this, signs, clicked] {
+        const int tab = index_of_button(signs, QTabBar::LeftSide);
+        if (tab >= 0)
+            emit(this->*clicked)(tab);
+    });
+    auto *layout = static_cast<QHBoxLayout *>(signs->layout());
+    layout->insertWidget(clicked == &TabStrip::captureStopRequested ? 0 : layout->count(), button);
+    place_signs(index, signs);
+    return button;
+}
+
+// The bar lays a tab out again only when its button is set anew.
+void TabStrip::place_signs(int index, QWidget *signs)
+{
+    signs->adjustSize();
+    tabBar()->setTabButton(index, QTabBar::LeftSide, nullptr);
+    tabBar()->setTabButton(index, QTabBar::LeftSide, signs);
 }
 
 void TabStrip::show_asleep(int index, bool asleep)

@@ -1,5 +1,7 @@
 #include "page_requests/hand_over.h"
 
+#include "browsing/page_asks.h"
+#include "browsing/user_input.h"
 #include "page_requests/requests_log.h"
 
 #include <QDesktopServices>
@@ -10,7 +12,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
-#include <QWebEngineScript>
 #include <QWebEngineUrlScheme>
 
 bool is_for_another_program(const QUrl &address)
@@ -44,7 +45,8 @@ void open_with_desktop(const QUrl &address, QWidget *window)
                          QStringLiteral("No program on this computer opens \"%1:\" links.").arg(address.scheme()));
 }
 
-void ask_to_hand_over(const QUrl &address, QWidget *window)
+// True when the user chose to open it.
+bool ask_to_hand_over(const QUrl &address, QWidget *window)
 {
     const QString title = QStringLiteral("Open this link with another program?");
     QMessageBox box(QMessageBox::Question, title, title, QMessageBox::NoButton, window);
@@ -52,26 +54,30 @@ void ask_to_hand_over(const QUrl &address, QWidget *window)
     QPushButton *open = box.addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
     box.setDefaultButton(box.addButton(QStringLiteral("Don't Open"), QMessageBox::RejectRole));
     box.exec();
-    if (box.clickedButton() == open)
-        open_with_desktop(address, window);
+    if (box.clickedButton() != open)
+        return false;
+    open_with_desktop(address, window);
+    return true;
 }
 
 }  // namespace
 
 void hand_over(QWebEnginePage *page, const QUrl &address, QWidget *window)
 {
-    QPointer<QWidget> asking_window(window);
+    const QPointer<QWidget> asking_window(window);
     // The question waits until the engine's call has returned: while a
     // dialog runs inside it, the engine could not go on with anything else.
-    page->runJavaScript(QStringLiteral("navigator.userActivation.isActive"), QWebEngineScript::ApplicationWorld,
-                        [address, asking_window](const QVariant &clicked) {
-                            if (!asking_window)
-                                return;
-                            QTimer::singleShot(0, asking_window, [address, asking_window, clicked] {
-                                if (clicked.toBool())
-                                    open_with_desktop(address, asking_window);
-                                else
-                                    ask_to_hand_over(address, asking_window);
-                            });
-                        });
+    if (UserInput::instance().just_acted(page)) {
+        QTimer::singleShot(0, window, [address, asking_window] { open_with_desktop(address, asking_window); });
+        return;
+    }
+    if (!PageAsks::of(page).open(PageAsks::Kind::hand_over)) {
+        qCInfo(lcRequests) << "not asked again: a page's" << address.scheme() << "link while one is asked or refused";
+        return;
+    }
+    QTimer::singleShot(0, window, [address, asking_window, page = QPointer<QWebEnginePage>(page)] {
+        const bool opened = ask_to_hand_over(address, asking_window);
+        if (page)
+            PageAsks::of(page).answered(PageAsks::Kind::hand_over, !opened);
+    });
 }

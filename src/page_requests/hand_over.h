@@ -15,6 +15,7 @@ bool is_for_another_program(const QUrl &address);
 QString hand_over_question(const QUrl &address);
 
 // Gives the address to the desktop's program for its scheme: at once when
-// the user has just clicked or typed in the page (the engine's own sense of a
-// user's action), otherwise after asking. The page stays as it was.
+// the user has just clicked or typed in the page, otherwise after asking, one
+// question at a time; once refused, the page is not asked again until the
+// user acts on it. The page stays as it was.
 void hand_over(QWebEnginePage *page, const QUrl &address, QWidget *window);

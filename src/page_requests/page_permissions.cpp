@@ -1,9 +1,11 @@
 #include "page_requests/page_permissions.h"
 
 #include "browsing/browser_page.h"
+#include "browsing/user_input.h"
 #include "page_requests/clipboard_asking.h"
 #include "page_requests/permission_bar.h"
 #include "page_requests/permission_texts.h"
+#include "page_requests/requests_log.h"
 #include "page_requests/site_permissions.h"
 
 #include <QWebEngineRegisterProtocolHandlerRequest>
@@ -14,7 +16,7 @@ PagePermissions::PagePermissions(SitePermissions &remembered, PermissionBar &bar
       bar(bar)
 {
     connect(&bar, &PermissionBar::answered, this, &PagePermissions::answer_shown);
-    connect(&bar, &PermissionBar::dismissed, this, [this] { answer_shown(false, false); });
+    connect(&bar, &PermissionBar::dismissed, this, &PagePermissions::dismiss_shown);
 }
 
 void PagePermissions::watch(QWebEnginePage *page)
@@ -80,14 +82,41 @@ void PagePermissions::handler_requested(QWebEnginePage *page, QWebEngineRegister
              }});
 }
 
+namespace {
+
+// A question closed this often without an answer is taken as a no for the
+// rest of the run, as the page would otherwise bring it back at once.
+constexpr int dismissals_to_quiet = 3;
+
+}  // namespace
+
 void PagePermissions::request(Request asked)
 {
-    if (const auto decided = remembered.decision(asked.origin, asked.permission)) {
-        asked.answer(*decided);
+    const bool screen = is_screen_sharing(asked.permission);
+    if (screen && !UserInput::instance().just_acted(asked.page)) {
+        qCInfo(lcRequests) << "screen sharing refused unasked: the user did not just act on" << asked.origin;
+        asked.answer(false);
+        return;
+    }
+    if (const auto decided = screen ? std::nullopt : remembered.decision(asked.origin, asked.permission)) {
+        give(asked, *decided);
+        return;
+    }
+    if (dismissals[{asked.origin, asked.permission}] >= dismissals_to_quiet) {
+        qCInfo(lcRequests) << "refused unasked: closed without an answer" << dismissals_to_quiet << "times"
+                           << asked.origin << asked.permission;
+        asked.answer(false);
         return;
     }
     pending.push_back(std::move(asked));
     show_next();
+}
+
+void PagePermissions::give(const Request &request, bool allowed)
+{
+    request.answer(allowed);
+    if (allowed && request.page && is_capture(request.permission))
+        emit captureAllowed(request.page, request.permission);
 }
 
 void PagePermissions::answer_shown(bool allowed, bool remember)
@@ -98,15 +127,22 @@ void PagePermissions::answer_shown(bool allowed, bool remember)
     const QString origin = shown->origin;
     const QString permission = shown->permission;
     const QPointer<QWebEnginePage> page = shown->page;
-    if (remember)
+    if (remember && !is_screen_sharing(permission))
         remembered.remember(origin, permission, allowed);
     // The same question asked twice by one page gets one answer.
     const std::deque<Request> answered = take_where([&](const Request &r) {
         return r.page == page && r.origin == origin && r.permission == permission;
     });
     for (const Request &request : answered)
-        request.answer(allowed);
+        give(request, allowed);
     show_next();
+}
+
+void PagePermissions::dismiss_shown()
+{
+    if (const Request *shown = shown_request())
+        ++dismissals[{shown->origin, shown->permission}];
+    answer_shown(false, false);
 }
 
 void PagePermissions::refuse_where(const std::function<bool(const Request &)> &leaves)
@@ -147,7 +183,7 @@ void PagePermissions::show_next()
 {
     for (const Request &request : pending) {
         if (request.page && request.page == current) {
-            bar.ask(permission_question(request.origin, request.permission));
+            bar.ask(permission_question(request.origin, request.permission), !is_screen_sharing(request.permission));
             return;
         }
     }

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 
 class PermissionBar;
 class QWebEngineRegisterProtocolHandlerRequest;
@@ -17,6 +18,9 @@ class SitePermissions;
 // remembered decision answers at once; anything else is asked in the bar,
 // one request at a time, while its tab is shown. Every request is answered:
 // when the bar is closed, or when its page leaves the site, it is refused.
+// Screen sharing is asked every time, and only right after a click or key on
+// the page. A question closed unanswered three times for a site is not asked
+// again while the browser runs.
 class PagePermissions : public QObject
 {
     Q_OBJECT
@@ -30,6 +34,10 @@ public:
 
     SitePermissions &decisions() const { return remembered; }
 
+signals:
+    // The page may now use the camera, microphone or screen.
+    void captureAllowed(QWebEnginePage *page, const QString &permission);
+
 private:
     struct Request
     {
@@ -42,7 +50,9 @@ private:
     void feature_requested(QWebEnginePage *page, const QUrl &origin, QWebEnginePage::Feature feature);
     void handler_requested(QWebEnginePage *page, QWebEngineRegisterProtocolHandlerRequest request);
     void request(Request asked);
+    void give(const Request &request, bool allowed);
     void answer_shown(bool allowed, bool remember);
+    void dismiss_shown();
     void refuse_where(const std::function<bool(const Request &)> &leaves);
     std::deque<Request> take_where(const std::function<bool(const Request &)> &matches);
     void show_next();
@@ -53,4 +63,6 @@ private:
     PermissionBar &bar;
     QPointer<QWebEnginePage> current;
     std::deque<Request> pending;
+    // Questions closed unanswered, by site and permission, for this run.
+    std::map<std::pair<QString, QString>, int> dismissals;
 };

@@ -15,6 +15,7 @@ void TarnelBrowser::setup_page_requests()
 {
     page_requests = new PageRequests(*password_manager, tab_widget, this, private_mode);
     page_requests->show_site_info_on_click(security_indicator);
+    page_requests->show_captures_in(url_bar);
     // A blocked pop-up opens on the profile of the page that wanted it.
     popup_blocker = new PopupBlocker(page_requests->decisions(), url_bar, tab_widget,
                                      [this](QWebEnginePage *page, const QUrl &address) {

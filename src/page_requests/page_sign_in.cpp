@@ -1,6 +1,8 @@
 #include "page_requests/page_sign_in.h"
 
+#include "browsing/page_asks.h"
 #include "page_requests/permission_texts.h"
+#include "page_requests/requests_log.h"
 #include "page_requests/sign_in_dialog.h"
 #include "stores/enhanced_password_manager.h"
 #include "stores/login_origin.h"
@@ -37,27 +39,54 @@ void PageSignIn::sign_in(QWebEnginePage *page, const QUrl &address, QAuthenticat
     trying.erase(page);
     const QString origin = login_origin(address);
     const bool for_proxy = !proxy.isEmpty();
-    const QString who = for_proxy ? tr("The proxy %1").arg(proxy) : site_name(permission_origin(address));
-    SignInDialog dialog(who, authenticator->realm(), window);
-    if (!for_proxy && !origin.isEmpty()) {
+    const QPointer<QWebEnginePage> asking(page);
+    // The page may be gone once the dialog ends (its tab closed meanwhile).
+    const bool offers_saving = !for_proxy && !origin.isEmpty() && !page->profile()->isOffTheRecord();
+    std::optional<Credentials> given;
+    if (for_proxy) {
+        given = ask_for_proxy(proxy, authenticator->realm());
+    } else if (PageAsks::of(page).open(PageAsks::Kind::sign_in)) {
+        given = ask_for_site(address, authenticator->realm());
+        if (asking)
+            PageAsks::of(asking).answered(PageAsks::Kind::sign_in, !given);
+    } else {
+        qCInfo(lcRequests) << "sign-in not asked: the page asks again while asked, or after being refused"
+                           << address.host();
+    }
+    if (!given) {
+        // A null authenticator cancels; one left as it was would send an
+        // empty user name and password.
+        *authenticator = QAuthenticator();
+        return;
+    }
+    authenticator->setUser(given->username);
+    authenticator->setPassword(given->password);
+    if (offers_saving && asking)
+        trying[asking] = {origin, given->username, given->password, false};
+}
+
+std::optional<PageSignIn::Credentials> PageSignIn::ask_for_site(const QUrl &address, const QString &realm)
+{
+    const QString origin = login_origin(address);
+    SignInDialog dialog(site_name(permission_origin(address)), realm, window);
+    if (!origin.isEmpty()) {
         const QStringList usernames = passwords.usernames_for(origin);
         if (!usernames.isEmpty()) {
             const PasswordLookup saved = passwords.get_password(origin, usernames.first());
             dialog.fill(usernames.first(), saved.password);
         }
     }
-    // The page may be gone once the dialog ends (its tab closed meanwhile).
-    const bool offers_saving = !for_proxy && !origin.isEmpty() && !page->profile()->isOffTheRecord();
-    if (dialog.exec() != QDialog::Accepted) {
-        // A null authenticator cancels; one left as it was would send an
-        // empty user name and password.
-        *authenticator = QAuthenticator();
-        return;
-    }
-    authenticator->setUser(dialog.username());
-    authenticator->setPassword(dialog.password());
-    if (offers_saving)
-        trying[page] = {origin, dialog.username(), dialog.password(), false};
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Credentials{dialog.username(), dialog.password()};
+}
+
+std::optional<PageSignIn::Credentials> PageSignIn::ask_for_proxy(const QString &proxy, const QString &realm)
+{
+    SignInDialog dialog(tr("The proxy %1").arg(proxy), realm, window);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Credentials{dialog.username(), dialog.password()};
 }
 
 void PageSignIn::page_loaded(QWebEnginePage *page, bool success)

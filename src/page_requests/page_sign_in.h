@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <map>
+#include <optional>
 
 class EnhancedPasswordManager;
 class QAuthenticator;
@@ -16,7 +17,8 @@ class QWebEnginePage;
 // authentication) with the "Sign in" dialog, filled from the saved logins of
 // the site. Cancel refuses, so the server's own page shows; the engine never
 // sends credentials the user did not give. A sign-in that worked is offered
-// for saving, except on private pages.
+// for saving, except on private pages. A page asks one question at a time,
+// and after two refusals no more until the user acts on it.
 class PageSignIn : public QObject
 {
     Q_OBJECT
@@ -30,7 +32,15 @@ signals:
     void saveOffered(QWebEnginePage *page, const LoginOffer &offer);
 
 private:
+    struct Credentials
+    {
+        QString username;
+        QString password;
+    };
+
     void sign_in(QWebEnginePage *page, const QUrl &address, QAuthenticator *authenticator, const QString &proxy);
+    std::optional<Credentials> ask_for_site(const QUrl &address, const QString &realm);
+    std::optional<Credentials> ask_for_proxy(const QString &proxy, const QString &realm);
     void page_loaded(QWebEnginePage *page, bool success);
 
     EnhancedPasswordManager &passwords;

@@ -3,16 +3,24 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 
 PermissionBar::PermissionBar(QTabWidget *tabs)
-    : OverPageBar(tabs),
-      question_label(new QLabel(this)),
-      allow_button(new QPushButton(tr("Allow"), this)),
-      block_button(new QPushButton(tr("Block"), this)),
-      remember_box(new QCheckBox(tr("Remember this decision"), this))
+    : OverPageBar(tabs)
+{
+    build();
+}
+
+PermissionBar::PermissionBar(QWidget *area, QWidget *page)
+    : OverPageBar(area, [page = QPointer<QWidget>(page)] { return page.data(); })
+{
+    build();
+}
+
+void PermissionBar::build()
 {
     setObjectName(QStringLiteral("PermissionBar"));
     auto *close_button = new QToolButton(this);
@@ -33,9 +41,10 @@ PermissionBar::PermissionBar(QTabWidget *tabs)
     connect(close_button, &QToolButton::clicked, this, &PermissionBar::dismissed);
 }
 
-void PermissionBar::ask(const QString &text)
+void PermissionBar::ask(const QString &text, bool rememberable)
 {
     question_label->setText(text);
-    remember_box->setChecked(true);
+    remember_box->setChecked(rememberable);
+    remember_box->setVisible(rememberable);
     show();
 }

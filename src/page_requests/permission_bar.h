@@ -2,9 +2,10 @@
 
 #include "app/over_page_bar.h"
 
-class QCheckBox;
-class QLabel;
-class QPushButton;
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
 class QTabWidget;
 
 // The bar over the page that asks whether a site may do what it asked for.
@@ -14,8 +15,11 @@ class PermissionBar : public OverPageBar
 
 public:
     explicit PermissionBar(QTabWidget *tabs);
+    // Over `page` in `area`: a pop-up window's own bar.
+    PermissionBar(QWidget *area, QWidget *page);
 
-    void ask(const QString &question);
+    // `rememberable`: whether the decision may be kept for the site.
+    void ask(const QString &question, bool rememberable);
     QLabel *question() const { return question_label; }
     QPushButton *allow() const { return allow_button; }
     QPushButton *block() const { return block_button; }
@@ -27,8 +31,10 @@ signals:
     void dismissed();
 
 private:
-    QLabel *question_label;
-    QPushButton *allow_button;
-    QPushButton *block_button;
-    QCheckBox *remember_box;
+    void build();
+
+    QLabel *const question_label = new QLabel(this);
+    QPushButton *const allow_button = new QPushButton(tr("Allow"), this);
+    QPushButton *const block_button = new QPushButton(tr("Block"), this);
+    QCheckBox *const remember_box = new QCheckBox(tr("Remember this decision"), this);
 };

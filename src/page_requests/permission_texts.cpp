@@ -68,6 +68,17 @@ QString protocol_permission(const QString &scheme)
     return protocol_prefix + scheme.toLower();
 }
 
+bool is_screen_sharing(const QString &permission)
+{
+    return permission == QLatin1String("screen") || permission == QLatin1String("screen-audio");
+}
+
+bool is_capture(const QString &permission)
+{
+    return is_screen_sharing(permission) || permission == QLatin1String("camera")
+           || permission == QLatin1String("microphone") || permission == QLatin1String("camera-microphone");
+}
+
 QString permission_origin(const QUrl &address)
 {
     return address.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)

@@ -17,6 +17,13 @@ QString popups_permission();
 // The permission to open links of `scheme` with a site's handler.
 QString protocol_permission(const QString &scheme);
 
+// Screen sharing is asked every time, and only right after the user acted on
+// the page: a decision about it is never remembered.
+bool is_screen_sharing(const QString &permission);
+// Camera, microphone or screen: what a page holds on to once allowed, and
+// shows on its tab while it does.
+bool is_capture(const QString &permission);
+
 // The site a decision belongs to: scheme, host and port of `address`.
 QString permission_origin(const QUrl &address);
 // The site as a person reads it: the host, with its port when it has one.

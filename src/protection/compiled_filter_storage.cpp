@@ -52,7 +52,9 @@ private:
     {
         if (size > left_)
             return false;
-        std::memcpy(out, data_, size);
+        // An empty vector's data may be null, which memcpy must never get.
+        if (size > 0)
+            std::memcpy(out, data_, size);
         data_ += size;
         left_ -= size;
         return true;

@@ -27,10 +27,25 @@ const QString &generic_literal(const std::shared_ptr<const CompiledFilter> &filt
 }
 
 // The sheets are kept on the document's window in this world, where the
-// count reads them. A page that throws out its adopted sheets gets them back
-// as soon as it changes its document again, and once it has loaded.
+// count reads them. Entries are found by the top document's host and the
+// frame's own. The script may run again in the same document, with a table
+// the browser has since completed: it then puts its earlier sheets away. A
+// page that throws out its adopted sheets gets them back as soon as it
+// changes its document again, and once it has loaded.
 const char *adopt_source = R"((function (generic, sites) {
-  const style = sites[location.hostname] || sites[""];
+  const ancestors = location.ancestorOrigins;
+  let top = location.hostname;
+  if (ancestors && ancestors.length) {
+    try { top = new URL(ancestors[ancestors.length - 1]).hostname; } catch (e) { top = ""; }
+  }
+  const style = sites[top + " " + location.hostname] || sites[top + " "];
+  const before = window.tarnelHiding;
+  if (before) {
+    before.observer.disconnect();
+    document.adoptedStyleSheets = document.adoptedStyleSheets.filter((sheet) => !before.sheets.includes(sheet));
+  }
+  window.tarnelHiding = undefined;
+  window.tarnelHidingSheets = [];
   if (!style) return;
   const sheets = [];
   for (const css of [style[0] ? generic : style[2], style[1]]) {
@@ -39,16 +54,23 @@ const char *adopt_source = R"((function (generic, sites) {
     sheet.replaceSync(css);
     sheets.push(sheet);
   }
-  window.tarnelHidingSheets = sheets;
   const adopt = () => {
+    if (!window.tarnelHiding || window.tarnelHiding.sheets !== sheets) return;
     const adopted = document.adoptedStyleSheets;
     if (sheets.every((sheet) => adopted.includes(sheet))) return;
     document.adoptedStyleSheets = adopted.filter((sheet) => !sheets.includes(sheet)).concat(sheets);
   };
+  const observer = new MutationObserver(adopt);
+  window.tarnelHiding = {sheets, observer};
+  window.tarnelHidingSheets = sheets;
   adopt();
-  new MutationObserver(adopt).observe(document, {childList: true, subtree: true});
+  observer.observe(document, {childList: true, subtree: true});
   window.addEventListener("load", () => setTimeout(adopt));
 }))";
+
+// Sites a page has been on keep their entries, for Back and Forward; past
+// this many the table starts again.
+constexpr int most_entries = 100;
 
 const char *count_source = R"((function () {
   const hidden = new Set();
@@ -111,34 +133,58 @@ PageHiding::PageHiding(QWebEnginePage *page)
         if (filter || top.isEmpty() || !SharedFilter::instance().current())
             return;
         navigating(top, true);
-        for (const QWebEngineScript &script : this->page->scripts().findScripts(script_name))
-            this->page->runJavaScript(script.sourceCode(), QWebEngineScript::ApplicationWorld);
+        refresh();
     });
+    // A new document can be made by a renderer that had the script before
+    // this navigation changed it (the engine hands scripts to a page's new
+    // process when it starts): once the document is there, its renderer gets
+    // the script as it is now, and the document its sheets. The address
+    // changes as a link's document comes; a typed address shows at once, so
+    // its document is reached when it has loaded.
+    connect(page, &QWebEnginePage::urlChanged, this, &PageHiding::refresh);
+    connect(page, &QWebEnginePage::loadFinished, this, &PageHiding::refresh);
 }
 
 void PageHiding::navigating(const QUrl &url, bool main_frame)
 {
     if (main_frame) {
         top = url;
-        sites.clear();
-        filter = SharedFilter::instance().current();
+        const auto current = SharedFilter::instance().current();
+        if (current != filter || sites.size() > most_entries)
+            sites.clear();
+        filter = current;
     }
+    const QString top_host = top.host(QUrl::FullyEncoded).toLower();
+    const QString host = url.host(QUrl::FullyEncoded).toLower();
+    // Frames without a host of their own (inline, blank) are the page's.
+    QStringList keys{top_host + QLatin1Char(' ') + host};
+    if (main_frame)
+        keys << top_host + QLatin1Char(' ');
     const bool hiding = filter && protection_switches().adblock
         && AdBlockSites::instance().blocks_on(top.host(), page->profile()->isOffTheRecord());
-    if (!hiding) {
-        sites.clear();
-        update_script();
-        return;
+    QString entry;
+    if (hiding) {
+        const HidingStyle style = filter->hiding_style(top, host.toStdString());
+        entry = hiding_entry(style.generic, style.site_sheet, style.generic_sheet);
     }
-    const QString host = url.host(QUrl::FullyEncoded).toLower();
-    if (sites.contains(host))
-        return;
-    const HidingStyle style = filter->hiding_style(top, host.toStdString());
-    sites.insert(host, hiding_entry(style.generic, style.site_sheet, style.generic_sheet));
-    // Frames without a host of their own (inline, blank) are the page's.
-    if (main_frame)
-        sites.insert(QString(), sites.value(host));
+    bool changed = false;
+    for (const QString &key : keys) {
+        if (entry.isEmpty())
+            changed |= sites.remove(key) > 0;
+        else if (sites.value(key) != entry) {
+            sites.insert(key, entry);
+            changed = true;
+        }
+    }
+    if (changed)
+        update_script();
+}
+
+// Run with no entry for the document, the script takes its sheets away.
+void PageHiding::refresh()
+{
     update_script();
+    page->runJavaScript(script_source(), QWebEngineScript::ApplicationWorld);
 }
 
 void PageHiding::update_script()
@@ -148,17 +194,22 @@ void PageHiding::update_script()
         scripts.remove(old);
     if (sites.isEmpty())
         return;
-    QString table;
-    for (auto site = sites.cbegin(); site != sites.cend(); ++site)
-        table += script_string(site.key().toStdString()) + QLatin1Char(':') + site.value() + QLatin1Char(',');
     QWebEngineScript script;
     script.setName(script_name);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(true);
-    script.setSourceCode(QStringLiteral("%1(%2, {%3});")
-                             .arg(QString::fromUtf8(adopt_source), generic_literal(filter), table));
+    script.setSourceCode(script_source());
     scripts.insert(script);
+}
+
+QString PageHiding::script_source() const
+{
+    QString table;
+    for (auto site = sites.cbegin(); site != sites.cend(); ++site)
+        table += script_string(site.key().toStdString()) + QLatin1Char(':') + site.value() + QLatin1Char(',');
+    return QStringLiteral("%1(%2, {%3});")
+        .arg(QString::fromUtf8(adopt_source), filter ? generic_literal(filter) : QStringLiteral("\"\""), table);
 }
 
 void PageHiding::count_hidden(std::function<void(int)> done) const

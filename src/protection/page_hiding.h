@@ -33,11 +33,16 @@ public:
 
 private:
     void update_script();
+    // Gives the page's renderer the script as it is now, and runs it in the
+    // document shown.
+    void refresh();
+    QString script_source() const;
 
     QWebEnginePage *const page;
     QUrl top;
     std::shared_ptr<const CompiledFilter> filter;  // the one the sheets were made by
-    // Each site's entry of the script, as script text.
+    // The script's entries, as script text, by the top document's host and
+    // the frame's ("top frame"; "top " for frames without a host).
     QHash<QString, QString> sites;
 };
 

@@ -30,7 +30,6 @@ SyncService::SyncService(QObject *parent)
 {
     qRegisterMetaType<SyncOutcome>("SyncOutcome");
     worker->moveToThread(&thread);
-    connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &SyncWorker::done, this, &SyncService::ended);
     thread.setObjectName(QStringLiteral("sync"));
     thread.start(QThread::LowPriority);
@@ -51,6 +50,9 @@ SyncService::~SyncService()
     thread.requestInterruption();
     thread.quit();
     thread.wait();
+    // Its thread has ended: nothing runs in it any more. A deleteLater there
+    // would never be carried out once the application's loop is gone.
+    delete worker;
 }
 
 void SyncService::start()

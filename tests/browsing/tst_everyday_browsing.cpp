@@ -19,6 +19,7 @@
 #include <QWebEngineView>
 
 using testsupport::OpenWindow;
+using testsupport::click_toolbar_action;
 using testsupport::press;
 
 namespace {
@@ -32,13 +33,6 @@ void type_address(TarnelBrowser *window, const QString &text)
     QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
     QTest::keyClicks(window->url_bar, text);
     QTest::keyClick(window->url_bar, Qt::Key_Return);
-}
-
-void click_toolbar_action(TarnelBrowser *window, QAction *action)
-{
-    auto *toolbar = window->findChild<QToolBar *>(QStringLiteral("NavigationToolbar"));
-    QWidget *button = toolbar->widgetForAction(action);
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
 bool url_bar_text_is_all_selected(const QLineEdit *bar)

@@ -137,7 +137,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Elsewhere"), web_timeout);
         QVERIFY(view->page()->isAudioMuted());
         // The muted tab shows it, and its speaker unmutes it.
-        auto *speaker = qobject_cast<QAbstractButton *>(window->tab_widget->tabBar()->tabButton(1, QTabBar::LeftSide));
+        QWidget *signs = window->tab_widget->tabBar()->tabButton(1, QTabBar::LeftSide);
+        QVERIFY(signs);
+        auto *speaker = signs->findChild<QAbstractButton *>(QStringLiteral("TabSpeaker"));
         QVERIFY(speaker);
         QTest::mouseClick(speaker, Qt::LeftButton);
         QVERIFY(!view->page()->isAudioMuted());

@@ -75,6 +75,8 @@ private slots:
                                  "document.getElementById('play').onclick = () => { const c = new AudioContext();"
                                  " const o = c.createOscillator(); o.connect(c.destination); o.start(); };"
                                  "</script></body></html>");
+        server.add_page("/article", "<html><head><title>Story</title></head><body><nav>menu</nav>"
+                                    "<article><p>The story itself.</p></article></body></html>");
         server.add_page("/form", "<html><head><title>Form</title></head><body><input id=\"name\"></body></html>");
     }
 
@@ -180,6 +182,29 @@ private slots:
         QVERIFY(choose(open_tab_menu(window->get(), 0), QStringLiteral("Put Tab to Sleep")));
         QTRY_COMPARE(tab->page()->lifecycleState(), LifecycleState::Discarded);
         QTRY_VERIFY(static_cast<TabStrip *>((*window)->tab_widget)->is_shown_asleep(0));
+    }
+
+    // Reading mode shows a view of its own in the tab for a while; once it
+    // has been left and is gone, the sweeps go on over the tabs that remain.
+    void a_tab_read_in_reading_mode_sleeps_after_it_is_left()
+    {
+        const auto window = window_with_background_tab(QStringLiteral("/title/Background"));
+        QWebEngineView *front = (*window)->current_web_view();
+        {
+            LoadWatcher loaded(front);
+            front->load(server.url("/article"));
+            QVERIFY(loaded.wait_ok());
+        }
+        click_toolbar_action(window->get(), (*window)->reading_btn);
+        QPointer<QWebEngineView> reading((*window)->current_web_view());
+        QVERIFY(reading != front);
+        click_toolbar_action(window->get(), (*window)->reading_btn);
+        QTRY_VERIFY(!reading);
+        QCOMPARE((*window)->current_web_view(), front);
+
+        pass(40min, window->get());
+        QTRY_COMPARE(view_at(window->get(), 0)->page()->lifecycleState(), LifecycleState::Discarded);
+        QCOMPARE(front->page()->lifecycleState(), LifecycleState::Active);
     }
 
     void low_memory_sends_the_least_recently_shown_to_sleep_first()

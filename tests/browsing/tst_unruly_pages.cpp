@@ -9,6 +9,8 @@
 #include "support/web_waits.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -61,6 +63,18 @@ QString page_text(QWebEngineView *view)
     return testsupport::run_javascript(view->page(), QStringLiteral("document.body.innerText")).toString();
 }
 
+// Takes the links the browser gives to other programs.
+class LinkCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &address) { opened << address; }
+};
+
 }  // namespace
 
 class UnrulyPagesTest : public QObject
@@ -90,6 +104,12 @@ private slots:
                                     "<a href=\"/title/Joined\">join in the browser</a>"
                                     "<script>setTimeout(() => { location = 'zoommtg://zoom.us/join?confno=1' }, 100)"
                                     "</script></body></html>");
+        server.add_page("/print-loop", "<html><head><title>Printing</title></head><body style=\"height: 400px\">"
+                                       "<script>setInterval(() => window.print(), 100)</script></body></html>");
+        server.add_page("/mail-loop", "<html><head><title>Mailing</title></head><body style=\"height: 400px\">"
+                                      "<a id=\"mail\" href=\"mailto:clicked@example.com\">write</a><script>"
+                                      "setInterval(() => { location = 'mailto:someone@example.com' }, 250)"
+                                      "</script></body></html>");
         server.add_page("/mail", "<html><head><title>Contact</title></head><body>"
                                  "<script>setTimeout(() => { location = 'mailto:someone@example.com' }, 100)"
                                  "</script></body></html>");
@@ -206,6 +226,53 @@ private slots:
         });
         testsupport::title_in_new_tab(window.get(), server.url(QStringLiteral("/print")));
         QTRY_VERIFY_WITH_TIMEOUT(asked, web_timeout);
+    }
+
+    // A page that prints again and again gets one dialog at a time; after two
+    // cancels it is left quiet until the user acts on it. The window stays
+    // the user's meanwhile.
+    void a_page_that_prints_again_and_again_is_asked_twice_then_left_quiet()
+    {
+        OpenWindow window;
+        home_view(window.get());
+        testsupport::DialogRefuser print_dialogs("QPrintDialog");
+        testsupport::title_in_new_tab(window.get(), server.url(QStringLiteral("/print-loop")));
+        QWebEngineView *printing = window->current_web_view();
+        QTRY_COMPARE_WITH_TIMEOUT(print_dialogs.shown(), 2, web_timeout);
+        QTest::qWait(2000);
+        QCOMPARE(print_dialogs.shown(), 2);
+
+        const int tabs = window->tab_widget->count();
+        testsupport::press(window.get(), Qt::Key_T, Qt::ControlModifier);
+        QTRY_COMPARE(window->tab_widget->count(), tabs + 1);
+        window->tab_widget->setCurrentWidget(printing);
+        // A click on the page: it may ask once more.
+        QVERIFY(testsupport::click_element(printing, QStringLiteral("document.body")));
+        QTRY_COMPARE_WITH_TIMEOUT(print_dialogs.shown(), 3, web_timeout);
+        testsupport::press(window.get(), Qt::Key_W, Qt::ControlModifier);
+        QTRY_COMPARE(window->tab_widget->count(), tabs);
+    }
+
+    // A page that sends itself to another program again and again is asked
+    // about once; refused, it is not asked again. A link the user clicks
+    // goes to the other program at once.
+    void a_page_that_keeps_sending_itself_elsewhere_is_asked_once()
+    {
+        LinkCatcher mail;
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mail, "open");
+        const auto no_handler_after = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); });
+        OpenWindow window;
+        home_view(window.get());
+        testsupport::DialogRefuser questions("QMessageBox");
+        testsupport::title_in_new_tab(window.get(), server.url(QStringLiteral("/mail-loop")));
+        QTRY_COMPARE_WITH_TIMEOUT(questions.shown(), 1, web_timeout);
+        QTest::qWait(2000);
+        QCOMPARE(questions.shown(), 1);
+        QVERIFY(mail.opened.isEmpty());
+
+        QVERIFY(testsupport::click_element(window->current_web_view(), QStringLiteral("document.getElementById('mail')")));
+        QTRY_VERIFY_WITH_TIMEOUT(mail.opened.contains(QUrl(QStringLiteral("mailto:clicked@example.com"))), web_timeout);
+        QCOMPARE(questions.shown(), 1);
     }
 
     void a_page_that_sends_itself_to_another_program_asks_first_data()

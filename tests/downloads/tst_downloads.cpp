@@ -3,6 +3,7 @@
 #include "settings/data_locations.h"
 #include "settings/settings_stores.h"
 #include "support/files.h"
+#include "support/login_pages.h"
 #include "support/modal_driver.h"
 #include "support/notification_service.h"
 #include "support/open_window.h"
@@ -117,6 +118,8 @@ private slots:
     void initTestCase()
     {
         testsupport::store_home_page(server.titled(QStringLiteral("Home")));
+        server.add_page("/form", "<html><head><title>Form</title></head><body>"
+                                 "<textarea id=\"note\"></textarea></body></html>");
     }
 
     void init()
@@ -332,6 +335,39 @@ private slots:
 
         close_while_downloading(QStringLiteral("canceled.bin"), 20000000, 100, QStringLiteral("Cancel Them"), &asked);
         QTRY_COMPARE_WITH_TIMEOUT(download_folder_files(), QStringList{"kept.bin"}, 30000);
+    }
+
+    // A page typed into is asked before its window closes; it agrees at once,
+    // and the question about the running download then stays open for longer
+    // than a page is given to answer. One question; a close meanwhile is
+    // dropped; the answer holds.
+    void a_used_page_and_a_running_download_close_after_one_question()
+    {
+        OpenWindow window;
+        const auto entry = start(window.get(), download_url(QStringLiteral("slow.bin"), 20000000, 100));
+        QVERIFY(entry);
+        QTRY_VERIFY_WITH_TIMEOUT(entry->download_info.received > 0, 30000);
+        QCOMPARE(testsupport::title_in_new_tab(window.get(), server.url(QStringLiteral("/form"))),
+                 QStringLiteral("Form"));
+        testsupport::type_into(window.get(), QStringLiteral("note"), QStringLiteral("unsent words"));
+
+        int questions = 0;
+        QPointer<TarnelBrowser> closing(window.get());
+        testsupport::when_modal_shows("QMessageBox", [&questions, closing](QWidget *dialog) {
+            ++questions;
+            QTest::qWait(3000);
+            if (closing)
+                closing->close();
+            auto *box = static_cast<QMessageBox *>(dialog);
+            for (QAbstractButton *choice : box->buttons()) {
+                if (choice->text() == QLatin1String("Cancel Them"))
+                    choice->click();
+            }
+        });
+        testsupport::press(window.get(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!closing, 20000);
+        QCOMPARE(questions, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(download_folder_files(), QStringList(), 30000);
     }
 
     // The last window closed with a download kept: its list stays open (and

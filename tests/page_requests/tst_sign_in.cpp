@@ -2,6 +2,7 @@
 // credentials the user typed, the server's own page on Cancel, and saved
 // logins filling the dialog.
 #include "app/tarnel_browser.h"
+#include "browsing/advanced_web_view.h"
 #include "page_requests/sign_in_dialog.h"
 #include "stores/enhanced_password_manager.h"
 #include "stores/password_bar.h"
@@ -143,6 +144,26 @@ private slots:
         QCOMPARE(authorizations(server),
                  (QStringList{QString(), basic(testsupport::basic_auth_user, QStringLiteral("wrong"))}));
         QVERIFY(!window->password_bar->isVisible());
+    }
+
+    // A page that asks for a sign-in again and again gets one dialog at a
+    // time; after two cancels it is refused unasked until the user acts on it.
+    void a_page_that_keeps_asking_is_asked_twice_then_refused()
+    {
+        testsupport::TestServer server;
+        server.add_page("/asking", "<html><head><title>Asking</title></head><body style=\"height: 400px\">"
+                                   "<script>setInterval(() => fetch('/basic-auth'), 300)</script></body></html>");
+        OpenWindow window;
+        testsupport::DialogRefuser dialogs("SignInDialog", 500);
+        window->current_web_view()->load(server.url(QStringLiteral("/asking")));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown(), 2, web_timeout);
+        QTest::qWait(2000);
+        QCOMPARE(dialogs.shown(), 2);
+        QVERIFY(authorizations(server).size() > 4);
+        QCOMPARE(authorizations(server).filter(QStringLiteral("Basic")), QStringList());
+
+        QVERIFY(testsupport::click_element(window->current_web_view(), QStringLiteral("document.body")));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown(), 3, web_timeout);
     }
 
     // A proxy that asks for a password is asked about in the same dialog.

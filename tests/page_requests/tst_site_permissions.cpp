@@ -3,11 +3,13 @@
 // decisions remembered and reset, and desktop notifications.
 #include "app/tarnel_browser.h"
 #include "app/theme_icon.h"
+#include "browsing/user_input.h"
 #include "page_requests/page_requests.h"
 #include "page_requests/permission_bar.h"
 #include "page_requests/site_permissions.h"
 #include "page_requests/site_permissions_dialog.h"
 #include "preferences/preferences_dialog.h"
+#include "stores/password_bar.h"
 #include "support/files.h"
 #include "support/modal_driver.h"
 #include "support/notification_service.h"
@@ -19,6 +21,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -38,7 +42,7 @@ function done(text) { document.title = text; }
 function ask(what) {
   if (what === 'camera')
     navigator.mediaDevices.getUserMedia({video: true}).then(
-      s => done('camera tracks ' + s.getVideoTracks().length), e => done('camera ' + e.name));
+      s => { window.captured = s; done('camera tracks ' + s.getVideoTracks().length); }, e => done('camera ' + e.name));
   if (what === 'location')
     navigator.geolocation.getCurrentPosition(() => done('location not denied'),
       e => done(e.code === e.PERMISSION_DENIED ? 'location denied' : 'location not denied'), {timeout: 3000});
@@ -48,7 +52,7 @@ function ask(what) {
     navigator.clipboard.readText().then(text => done('clipboard read ' + text), e => done('clipboard ' + e.name));
   if (what === 'screen')
     navigator.mediaDevices.getDisplayMedia({video: true}).then(
-      s => done('screen tracks ' + s.getVideoTracks().length), e => done('screen ' + e.name));
+      s => { window.captured = s; done('screen tracks ' + s.getVideoTracks().length); }, e => done('screen ' + e.name));
 }
 function handle() {
   navigator.registerProtocolHandler('web+tarnel', location.origin + '/handled?link=%s', 'Tarnel test');
@@ -114,6 +118,13 @@ void answer(TarnelBrowser *window, bool allow, bool remember = true)
     QTest::mouseClick(allow ? bar->allow() : bar->block(), Qt::LeftButton);
 }
 
+// The sign on the tab at `index` that its page captures, if it shows one.
+QAbstractButton *capture_sign(TarnelBrowser *window, int index)
+{
+    QWidget *signs = window->tab_widget->tabBar()->tabButton(index, QTabBar::LeftSide);
+    return signs ? signs->findChild<QAbstractButton *>(QStringLiteral("TabCaptureSign")) : nullptr;
+}
+
 QString site_of(const testsupport::TestServer &server)
 {
     return QStringLiteral("127.0.0.1:%1").arg(server.port());
@@ -136,6 +147,11 @@ private slots:
         QVERIFY(notifications.registered());
         QApplication::clipboard()->setText(QStringLiteral("secret clip"));
         testsupport::store_home_page(QUrl(QStringLiteral("about:blank")));
+    }
+
+    void cleanup()
+    {
+        UserInput::instance().set_clock(&std::chrono::steady_clock::now);
     }
 
     void the_bar_asks_and_the_page_gets_the_answer_data()
@@ -250,15 +266,119 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("camera tracks 1"), web_timeout);
     }
 
-    void screen_sharing_asks_for_the_whole_screen()
+    // Screen sharing is asked every time, and only after a click on the page:
+    // a page's timer gets a refusal without a question. While the page
+    // shares, its tab and the address bar say so; a click there stops it.
+    void screen_sharing_is_asked_after_a_click_every_time_and_shows_while_it_runs()
     {
         testsupport::TestServer server;
         OpenWindow window;
         open_asking_page(window.get(), server);
+        QWebEnginePage *page = window->current_web_view()->page();
+        ask(window.get(), QStringLiteral("screen"));
+        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("screen NotAllowedError"), web_timeout);
+        QVERIFY(!bar_of(window.get())->isVisible());
+
         QVERIFY(testsupport::click_element(window->current_web_view(), QStringLiteral("document.getElementById('share')")));
         QCOMPARE(question_asked(window.get()), site_of(server) + " wants to share your whole screen");
-        answer(window.get(), false, false);
+        QVERIFY(!bar_of(window.get())->remember()->isVisible());
+        QTest::mouseClick(bar_of(window.get())->allow(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("screen tracks 1"), web_timeout);
+        QVERIFY(window->page_requests->decisions().all(QStringLiteral("http://") + site_of(server)).empty());
+
+        QAction *address_sign = window->url_bar->findChild<QAction *>(QStringLiteral("AddressCaptureSign"));
+        QVERIFY(address_sign);
+        QTRY_VERIFY(address_sign->isVisible());
+        QCOMPARE(address_sign->toolTip(), QStringLiteral("Using your screen: click to stop"));
+        QVERIFY(capture_sign(window.get(), 0));
+
+        // Not remembered: the page's timer, once the click is long past, is
+        // refused unasked.
+        UserInput::instance().set_clock([] { return std::chrono::steady_clock::now() + std::chrono::seconds(30); });
+        testsupport::run_javascript(page, QStringLiteral("document.title = 'Ask'; setTimeout(() => ask('screen'), 50)"));
         QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("screen NotAllowedError"), web_timeout);
+        QVERIFY(!bar_of(window.get())->isVisible());
+
+        address_sign->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(testsupport::run_javascript(page, QStringLiteral("captured.getTracks()[0].readyState")),
+                                  QVariant(QStringLiteral("ended")), web_timeout);
+        QTRY_VERIFY(!address_sign->isVisible());
+        QTRY_VERIFY(!capture_sign(window.get(), 0));
+    }
+
+    // A tab in the background that uses the camera shows it; its sign stops
+    // it; a page that stops its own camera loses the sign.
+    void a_background_tab_shows_its_capture()
+    {
+        testsupport::TestServer server;
+        OpenWindow window;
+        open_asking_page(window.get(), server);
+        QWebEnginePage *page = window->current_web_view()->page();
+        ask(window.get(), QStringLiteral("camera"));
+        question_asked(window.get());
+        answer(window.get(), true, false);
+        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("camera tracks 1"), web_timeout);
+        window->add_new_tab(QUrl(QStringLiteral("about:blank")));
+        QAction *address_sign = window->url_bar->findChild<QAction *>(QStringLiteral("AddressCaptureSign"));
+        QTRY_VERIFY(!address_sign->isVisible());
+        QAbstractButton *sign = capture_sign(window.get(), 0);
+        QVERIFY(sign);
+        QCOMPARE(sign->toolTip(), QStringLiteral("Using your camera: click to stop"));
+        QTest::mouseClick(sign, Qt::LeftButton);
+        QTRY_VERIFY(!capture_sign(window.get(), 0));
+        // Stopped, not loaded again: the page keeps what it had.
+        QCOMPARE(testsupport::run_javascript(page, QStringLiteral("captured.getTracks()[0].readyState")),
+                 QVariant(QStringLiteral("ended")));
+
+        window->tab_widget->setCurrentIndex(0);
+        reload_and_ask(window.get(), QStringLiteral("camera"));
+        question_asked(window.get());
+        answer(window.get(), true, false);
+        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("camera tracks 1"), web_timeout);
+        QVERIFY(address_sign->isVisible());
+        // The page ends its capture a while later, as a call ends.
+        testsupport::run_javascript(page, QStringLiteral("setTimeout(() => captured.getTracks().forEach(t => t.stop()), 2000)"));
+        QTRY_VERIFY_WITH_TIMEOUT(!address_sign->isVisible(), web_timeout);
+        QVERIFY(!capture_sign(window.get(), 0));
+    }
+
+    // Bars over the page lie one below the other.
+    void the_bar_lies_below_another_bar_over_the_page()
+    {
+        testsupport::TestServer server;
+        OpenWindow window;
+        open_asking_page(window.get(), server);
+        window->password_bar->ask_to_save(window->current_web_view(),
+                                          LoginOffer{QStringLiteral("http://") + site_of(server), QStringLiteral("me"),
+                                                     QStringLiteral("secret"), false});
+        QVERIFY(window->password_bar->isVisible());
+        ask(window.get(), QStringLiteral("camera"));
+        question_asked(window.get());
+        QVERIFY(window->password_bar->isVisible());
+        QVERIFY(!bar_of(window.get())->geometry().intersects(window->password_bar->geometry()));
+        answer(window.get(), false, false);
+        QTRY_VERIFY(!bar_of(window.get())->isVisible());
+        QVERIFY(window->password_bar->isVisible());
+    }
+
+    // A question closed without an answer three times is not asked again.
+    void a_question_dismissed_three_times_is_refused_unasked()
+    {
+        testsupport::TestServer server;
+        OpenWindow window;
+        open_asking_page(window.get(), server);
+        ask(window.get(), QStringLiteral("camera"));
+        for (int time = 0; time < 3; ++time) {
+            if (time > 0)
+                reload_and_ask(window.get(), QStringLiteral("camera"));
+            question_asked(window.get());
+            QTest::mouseClick(bar_of(window.get())->findChild<QToolButton *>(), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("camera NotAllowedError"), web_timeout);
+        }
+        reload_and_ask(window.get(), QStringLiteral("camera"));
+        QTRY_COMPARE_WITH_TIMEOUT(page_title(window.get()), QStringLiteral("camera NotAllowedError"), web_timeout);
+        QVERIFY(!bar_of(window.get())->isVisible());
+        QVERIFY(window->page_requests->decisions().all(QStringLiteral("http://") + site_of(server)).empty());
     }
 
     // An allowed handler opens the links of its scheme.

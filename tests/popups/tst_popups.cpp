@@ -2,7 +2,9 @@
 #include "app/tarnel_browser.h"
 #include "page_requests/page_requests.h"
 #include "page_requests/site_permissions.h"
+#include "page_requests/permission_bar.h"
 #include "popups/popup_window.h"
+#include "support/modal_driver.h"
 #include "support/open_window.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
@@ -10,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -86,6 +89,13 @@ private slots:
         server.add_page("/sign-in", "<html><head><title>Shop</title></head><body>"
                                     "<button id=\"pay\" onclick=\"window.open('/title/Pay', 'pay', "
                                     "'width=420,height=360')\">pay</button></body></html>");
+        server.add_page("/bank", "<html><head><title>Bank</title></head><body>"
+                                 "<button id=\"open\" onclick=\"window.open('/basic-auth', 'bank', "
+                                 "'width=500,height=400')\">open</button></body></html>");
+        server.add_page("/locate", "<html><head><title>Locate</title></head><body><script>"
+                                   "navigator.geolocation.getCurrentPosition(() => document.title = 'located',"
+                                   " e => document.title = e.code === e.PERMISSION_DENIED ? 'denied' : 'other',"
+                                   " {timeout: 3000})</script></body></html>");
         server.add_page("/timer", "<html><head><title>Timer</title></head><body>"
                                   "<script>setTimeout(() => window.open('/title/Later'), 300)</script></body></html>");
         testsupport::store_home_page(server.titled(QStringLiteral("Home")));
@@ -123,6 +133,45 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Later"), web_timeout);
         QCOMPARE(window->current_web_view()->page()->profile(), timer->page()->profile());
         window->tab_widget->setCurrentWidget(timer);
+        QVERIFY(!blocked_indicator(window.get())->isVisible());
+    }
+
+    // A pop-up's page is answered as a tab's: its sign-in is asked in the
+    // dialog (nothing is sent unasked), its permissions in a bar of its own.
+    void a_pop_up_is_asked_what_a_tab_is_asked()
+    {
+        OpenWindow window;
+        QWebEngineView *bank = open_page(window.get(), QStringLiteral("/bank"), QStringLiteral("Bank"));
+        testsupport::DialogRefuser sign_ins("SignInDialog");
+        QVERIFY(testsupport::click_element(bank, QStringLiteral("document.getElementById('open')")));
+        PopupWindow *popup = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((popup = open_popup()), web_timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(popup->web_view()->title(), QStringLiteral("Sign-in needed"), web_timeout);
+        QCOMPARE(sign_ins.shown(), 1);
+        for (const testsupport::RecordedRequest &request : server.requests())
+            QVERIFY(request.path != "/basic-auth" || request.headers.count("Authorization") == 0);
+
+        popup->web_view()->load(server.url(QStringLiteral("/locate")));
+        PermissionBar *bar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((bar = popup->findChild<PermissionBar *>()) && bar->isVisible(), web_timeout);
+        QVERIFY(bar->question()->text().endsWith(QStringLiteral(" wants to know your location")));
+        QTest::mouseClick(bar->block(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(popup->web_view()->title(), QStringLiteral("denied"), web_timeout);
+        popup->close();
+    }
+
+    // The page's own console cannot raise the indicator: a line that looks
+    // like the browser's note, with no window.open, shows nothing.
+    void a_page_cannot_fake_a_blocked_pop_up()
+    {
+        OpenWindow window;
+        QWebEngineView *view = open_page(window.get(), QStringLiteral("/title/Quiet"), QStringLiteral("Quiet"));
+        testsupport::run_javascript(view->page(), QStringLiteral(
+            "console.log('tarnel:popup-blocked https://evil.example/');"
+            "for (const line of ['tarnel:popup-blocked', 'tarnel:popup-blocked:']) console.log(line + ' https://evil.example/');"
+            "document.title = 'Logged'"));
+        QTRY_COMPARE(view->title(), QStringLiteral("Logged"));
+        QTest::qWait(500);
         QVERIFY(!blocked_indicator(window.get())->isVisible());
     }
 

@@ -173,6 +173,37 @@ private slots:
         QCOMPARE(server.request_count("/ad-image/a.png"), 1);
     }
 
+    // The sheets of a document are those of its own address, whatever the tab
+    // showed before: typed, then Back and Forward, between two sites (other
+    // registrable domains) that the engine shows in processes of their own.
+    void the_sheets_follow_the_tab_from_site_to_site()
+    {
+        auto *view = (*window)->add_new_tab(QUrl(QStringLiteral("http://news.tarnel.test:%1/boxes").arg(server.port())));
+        const auto display = [view](const QString &element) {
+            return testsupport::run_javascript(view->page(),
+                                               QStringLiteral("getComputedStyle(document.getElementById('%1')).display").arg(element))
+                .toString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Loaded"), 30000);
+        QCOMPARE(display(QStringLiteral("specific")), QStringLiteral("none"));
+        const QString elsewhere = QStringLiteral("shop.tarnel.example");
+        const QStringList steps{QStringLiteral("elsewhere"), QStringLiteral("back"), QStringLiteral("forward")};
+        for (const QString &step : steps) {
+            testsupport::LoadWatcher loaded(view);
+            if (step == QLatin1String("elsewhere"))
+                view->load(QUrl(QStringLiteral("http://%1:%2/boxes").arg(elsewhere).arg(server.port())));
+            else
+                view->triggerPageAction(step == QLatin1String("back") ? QWebEnginePage::Back : QWebEnginePage::Forward);
+            QVERIFY2(loaded.wait_ok(), qPrintable(step));
+            const bool on_news = step == QLatin1String("back");
+            QCOMPARE(view->url().host(), on_news ? QStringLiteral("news.tarnel.test") : elsewhere);
+            QTRY_COMPARE(testsupport::run_javascript(view->page(), QStringLiteral("document.title")).toString(),
+                         QStringLiteral("Loaded"));
+            QCOMPARE(display(QStringLiteral("specific")), on_news ? QStringLiteral("none") : QStringLiteral("block"));
+            QCOMPARE(display(QStringLiteral("generic")), QStringLiteral("none"));
+        }
+    }
+
     // A private window's choice lasts while the browser runs and is never written.
     void a_private_choice_is_not_kept()
     {

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 namespace testsupport {
@@ -59,6 +60,31 @@ void answer_next_message_box(SeenMessage *seen, int button)
 void accept_next_message_box(SeenMessage *seen)
 {
     answer_next_message_box(seen, QMessageBox::NoButton);
+}
+
+DialogRefuser::DialogRefuser(const char *class_name, int after_ms)
+    : class_name(class_name),
+      after_ms(after_ms)
+{
+    QApplication::instance()->installEventFilter(this);
+}
+
+DialogRefuser::~DialogRefuser()
+{
+    QApplication::instance()->removeEventFilter(this);
+}
+
+bool DialogRefuser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->inherits(class_name)) {
+        ++count;
+        QPointer<QDialog> dialog(qobject_cast<QDialog *>(watched));
+        QTimer::singleShot(after_ms, this, [dialog] {
+            if (dialog)
+                dialog->reject();
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace testsupport

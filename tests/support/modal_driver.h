@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -31,5 +32,25 @@ void answer_next_file_dialog(const QString &path, QString *title = nullptr);
 void answer_next_message_box(SeenMessage *seen, int button);
 // Closes the next message box with its default button, noting what it said.
 void accept_next_message_box(SeenMessage *seen);
+
+// While it lives, closes every dialog of the class `class_name` shown, as
+// Escape would, a moment after it shows, and counts them: for pages that ask
+// again and again.
+class DialogRefuser : public QObject
+{
+public:
+    explicit DialogRefuser(const char *class_name, int after_ms = 200);
+    ~DialogRefuser() override;
+
+    int shown() const { return count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    const char *const class_name;
+    const int after_ms;
+    int count = 0;
+};
 
 }  // namespace testsupport

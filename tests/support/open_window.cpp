@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QToolBar>
 
 namespace testsupport {
 
@@ -46,6 +47,13 @@ void press(TarnelBrowser *window, int key, Qt::KeyboardModifiers modifiers)
 {
     QApplication::setActiveWindow(window);
     QTest::keyClick(window, Qt::Key(key), modifiers);
+}
+
+void click_toolbar_action(TarnelBrowser *window, QAction *action)
+{
+    auto *toolbar = window->findChild<QToolBar *>(QStringLiteral("NavigationToolbar"));
+    QWidget *button = toolbar->widgetForAction(action);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
 bool trigger_menu_entry(TarnelBrowser *window, const QString &menu, const QString &label)

@@ -8,6 +8,7 @@
 
 class TarnelBrowser;
 
+class QAction;
 class QUrl;
 
 namespace testsupport {
@@ -25,6 +26,9 @@ QString title_in_new_tab(TarnelBrowser *window, const QUrl &address);
 // A key press on the window, made its active window first: Xvfb has no
 // window manager to activate it, and shortcuts act only in the active window.
 void press(TarnelBrowser *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Clicks the navigation toolbar's button of `action`, as the mouse would.
+void click_toolbar_action(TarnelBrowser *window, QAction *action);
 
 // Triggers the entry `label` of the menu bar's menu `menu`; false when there
 // is no such entry.

@@ -10,14 +10,15 @@
 namespace testsupport {
 
 // Engine switches every test process runs with: no host resolves but
-// localhost, 127.0.0.1 and the test names "tarnel.test" and "*.tarnel.test",
-// which stand for 127.0.0.1 where a test needs a host that is not loopback.
+// localhost, 127.0.0.1 and the test names "tarnel.test", "*.tarnel.test" and
+// "*.tarnel.example" (a site apart from the first), which stand for
+// 127.0.0.1 where a test needs a host that is not loopback.
 // No page can reach past this machine. The first matching rule decides. The
 // engine reads them from the environment, as it would a user's own switches.
 inline void set_engine_switches()
 {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            "--host-resolver-rules=\"MAP tarnel.test 127.0.0.1, MAP *.tarnel.test 127.0.0.1, "
+            "--host-resolver-rules=\"MAP tarnel.test 127.0.0.1, MAP *.tarnel.test 127.0.0.1, MAP *.tarnel.example 127.0.0.1, "
             "MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1\"");
 }
 
