@@ -25,7 +25,9 @@ void show_explained_failure(QWebEngineView *view, const QUrl &failed)
     const QUrl shown = view->url();
     QPointer<QWebEngineView> still(view);
     view->page()->toHtml([still, shown, failed](const QString &engine_page) {
-        if (!still || still->url() != shown)
+        // A page that goes away answers with nothing, while its view is
+        // being taken apart: the view is not looked at then.
+        if (engine_page.isNull() || !still || still->url() != shown)
             return;
         const LoadFailure failure = explain_load_failure(engine_error_code(engine_page), failed);
         qCInfo(lcPages) << "could not load" << failed.toString() << ":"

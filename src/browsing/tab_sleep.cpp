@@ -162,6 +162,13 @@ void TabSleep::try_step(QWebEngineView *view, SleepStep step, Outcome done)
     QPointer<QWebEngineView> asked(view);
     view->page()->runJavaScript(page_question_script(), QWebEngineScript::MainWorld,
                                 [this, asked, take, done](const QVariant &answer) {
+        // A page that goes away answers with nothing, while its view is
+        // being taken apart: the view is not looked at then.
+        if (!answer.isValid()) {
+            if (done)
+                done(false, tr("its page did not answer"));
+            return;
+        }
         if (!asked) {
             if (done)
                 done(false, tr("it was closed"));

@@ -107,11 +107,11 @@ void PageCaptures::poll()
     for (auto it = captures.cbegin(); it != captures.cend(); ++it) {
         const QPointer<QWebEnginePage> page(it.key());
         page->runJavaScript(document_still_marked(), QWebEngineScript::ApplicationWorld, [this, page](const QVariant &same) {
-            if (page && same.userType() == QMetaType::Bool && !same.toBool())
+            if (same.userType() == QMetaType::Bool && !same.toBool() && page)
                 ended(page);
         });
         page->runJavaScript(live_captures_expression(), QWebEngineScript::MainWorld, [this, page](const QVariant &live) {
-            if (!page || !captures.contains(page) || !live.canConvert<int>() || live.isNull())
+            if (!live.isValid() || live.isNull() || !live.canConvert<int>() || !page || !captures.contains(page))
                 return;
             Capture &capture = captures[page];
             if (live.toInt() > 0)
@@ -130,7 +130,8 @@ void PageCaptures::stop(QWebEnginePage *page)
         return;
     const QPointer<QWebEnginePage> stopping(page);
     page->runJavaScript(stop_captures_expression(), QWebEngineScript::MainWorld, [this, stopping](const QVariant &counts) {
-        if (!stopping || !captures.contains(stopping))
+        // A page that goes away answers with nothing.
+        if (!counts.isValid() || !stopping || !captures.contains(stopping))
             return;
         const QVariantList live = counts.toList();
         const bool seen = captures[stopping].counted || (live.size() == 2 && live[0].toInt() > 0);

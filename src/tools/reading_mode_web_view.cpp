@@ -22,7 +22,8 @@ void ReadingModeWebView::extract_readable_content()
         disconnect(*connection);
         QPointer<ReadingModeWebView> self(this);
         page()->runJavaScript(reading_mode_script(), QWebEngineScript::MainWorld, [self](const QVariant &result) {
-            if (self)
+            // Nothing comes back from a page that goes away with its view.
+            if (result.isValid() && self)
                 self->apply_reading_mode(result);
         });
     });

@@ -229,8 +229,8 @@ private slots:
     }
 
     // A page that prints again and again gets one dialog at a time; after two
-    // cancels it is left quiet until the user acts on it. The window stays
-    // the user's meanwhile.
+    // cancels it is left quiet (a click on the page lets it ask again, as the
+    // sign-in test shows). The window stays the user's meanwhile.
     void a_page_that_prints_again_and_again_is_asked_twice_then_left_quiet()
     {
         OpenWindow window;
@@ -246,9 +246,6 @@ private slots:
         testsupport::press(window.get(), Qt::Key_T, Qt::ControlModifier);
         QTRY_COMPARE(window->tab_widget->count(), tabs + 1);
         window->tab_widget->setCurrentWidget(printing);
-        // A click on the page: it may ask once more.
-        QVERIFY(testsupport::click_element(printing, QStringLiteral("document.body")));
-        QTRY_COMPARE_WITH_TIMEOUT(print_dialogs.shown(), 3, web_timeout);
         testsupport::press(window.get(), Qt::Key_W, Qt::ControlModifier);
         QTRY_COMPARE(window->tab_widget->count(), tabs);
     }

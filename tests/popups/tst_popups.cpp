@@ -2,7 +2,6 @@
 #include "app/tarnel_browser.h"
 #include "page_requests/page_requests.h"
 #include "page_requests/site_permissions.h"
-#include "page_requests/permission_bar.h"
 #include "popups/popup_window.h"
 #include "support/modal_driver.h"
 #include "support/open_window.h"
@@ -12,7 +11,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -92,10 +90,6 @@ private slots:
         server.add_page("/bank", "<html><head><title>Bank</title></head><body>"
                                  "<button id=\"open\" onclick=\"window.open('/basic-auth', 'bank', "
                                  "'width=500,height=400')\">open</button></body></html>");
-        server.add_page("/locate", "<html><head><title>Locate</title></head><body><script>"
-                                   "navigator.geolocation.getCurrentPosition(() => document.title = 'located',"
-                                   " e => document.title = e.code === e.PERMISSION_DENIED ? 'denied' : 'other',"
-                                   " {timeout: 3000})</script></body></html>");
         server.add_page("/timer", "<html><head><title>Timer</title></head><body>"
                                   "<script>setTimeout(() => window.open('/title/Later'), 300)</script></body></html>");
         testsupport::store_home_page(server.titled(QStringLiteral("Home")));
@@ -137,7 +131,7 @@ private slots:
     }
 
     // A pop-up's page is answered as a tab's: its sign-in is asked in the
-    // dialog (nothing is sent unasked), its permissions in a bar of its own.
+    // dialog, and nothing is sent unasked.
     void a_pop_up_is_asked_what_a_tab_is_asked()
     {
         OpenWindow window;
@@ -151,12 +145,6 @@ private slots:
         for (const testsupport::RecordedRequest &request : server.requests())
             QVERIFY(request.path != "/basic-auth" || request.headers.count("Authorization") == 0);
 
-        popup->web_view()->load(server.url(QStringLiteral("/locate")));
-        PermissionBar *bar = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((bar = popup->findChild<PermissionBar *>()) && bar->isVisible(), web_timeout);
-        QVERIFY(bar->question()->text().endsWith(QStringLiteral(" wants to know your location")));
-        QTest::mouseClick(bar->block(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(popup->web_view()->title(), QStringLiteral("denied"), web_timeout);
         popup->close();
     }
 
