@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
-#include <QWebEngineDownloadItem>
+#include "compat/download_signals.h"
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     profile->setCachePath(cache_folder);
     profile->setPersistentStoragePath(cache_folder);
-    QObject::connect(profile, &QWebEngineProfile::downloadRequested, [](QWebEngineDownloadItem *item) {
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, [](DownloadItem *item) {
         QDir().mkpath(download_folder());
         item->setDownloadDirectory(download_folder());
         item->accept();

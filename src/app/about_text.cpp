@@ -1,5 +1,7 @@
 #include "app/about_text.h"
 
+#include "compat/engine_version.h"
+
 QString about_text()
 {
     return QStringLiteral(
@@ -15,5 +17,6 @@ QString about_text()
         "<li>Reading mode for distraction-free reading</li>"
         "<li>Extension support</li>"
         "<li>Theme customization</li>"
-        "</ul>");
+        "</ul>"
+        "<p>Web engine: %1</p>").arg(engine_version_text().toHtmlEscaped());
 }

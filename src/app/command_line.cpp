@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "compat/engine_version.h"
 #include "browsing/address_rules.h"
 #include "settings/preference_reads.h"
 
@@ -62,8 +63,9 @@ CommandLine parse_command_line(const QStringList &arguments, const QString &work
                                  "  --version         show the version\n");
             return result;
         } else if (argument == QLatin1String("--version")) {
-            result.output = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
-                                                          QCoreApplication::applicationVersion());
+            result.output = QStringLiteral("%1 %2\n%3\n").arg(QCoreApplication::applicationName(),
+                                                              QCoreApplication::applicationVersion(),
+                                                              engine_version_text());
             return result;
         } else {
             result.exit_code = 2;

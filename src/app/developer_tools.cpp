@@ -1,5 +1,6 @@
 #include "app/developer_tools.h"
 
+#include "compat/web_engine.h"
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -21,7 +22,7 @@ void show_developer_tools_for(QWebEngineView *view, QWidget *main_window)
         QObject::connect(view, &QObject::destroyed, window, &QWidget::close);
     }
     page->triggerAction(QWebEnginePage::InspectElement);
-    auto *window = tools->view();
+    auto *window = view_of(tools);
     window->show();
     window->raise();
 }

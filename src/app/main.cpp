@@ -5,6 +5,7 @@
 #include "sync/sync_service.h"
 #include "app/start_request.h"
 #include "app/tarnel_browser.h"
+#include "browsing/browser_profile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,7 +65,8 @@ int main(int argc, char *argv[])
 
     const int code = app.exec();
     // Windows closed last are still queued for deletion; their pages must go
-    // before the engine's default profile does.
+    // before the profile does, which then writes its cookies and site storage.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    close_browser_profile();
     return code;
 }

@@ -1,5 +1,6 @@
 #include "app/tarnel_browser.h"
 
+#include "browsing/browser_profile.h"
 #include "app/app_log.h"
 #include "app/engine_flags.h"
 #include "app/open_windows.h"
@@ -127,7 +128,7 @@ void TarnelBrowser::setup_webengine_cache()
     if (!QDir().mkpath(cache_folder))
         qCWarning(lcApp) << "cannot create the web cache folder" << cache_folder;
     set_engine_flags(cache_folder);
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    QWebEngineProfile *profile = browser_profile();
     profile->setCachePath(cache_folder);
     profile->setPersistentStoragePath(cache_folder);
     install_cookie_policy(profile);

@@ -37,7 +37,6 @@ class QStatusBar;
 class QTabWidget;
 class QTextEdit;
 class QTreeWidget;
-class QWebEngineDownloadItem;
 class QWebEngineProfile;
 class QWebEngineView;
 class ReadingModeWebView;
@@ -64,9 +63,9 @@ public:
 
     // Download intake
     void setup_downloads();
-    void handle_download_request(QWebEngineDownloadItem *item);
+    void handle_download_request(DownloadItem *item);
     void download_progress(qint64 received, qint64 total, const DownloadEntryPtr &entry);
-    void download_finished(QWebEngineDownloadItem *item, const DownloadEntryPtr &entry);
+    void download_finished(DownloadItem *item, const DownloadEntryPtr &entry);
     void show_download_notification(const DownloadEntryPtr &entry);
     void update_download_indicator();
     void show_downloads();

@@ -7,6 +7,7 @@
 #include "app/screen_fit.h"
 #include "browsing/page_asks.h"
 #include "browsing/page_save.h"
+#include "compat/page_print.h"
 #include "page_requests/page_requests.h"
 #include "settings/preference_reads.h"
 
@@ -83,7 +84,7 @@ bool TarnelBrowser::print_view(QWebEngineView *view)
         status_bar->showMessage(QStringLiteral("The page could not be printed: its tab was closed."), 3000);
         return true;
     }
-    printed->page()->print(printer.get(), [this, printer](bool done) {
+    print_shown_page(printed, printer, [this](bool done) {
         if (!done)
             status_bar->showMessage(QStringLiteral("The page could not be printed."), 3000);
     });
@@ -110,6 +111,9 @@ void TarnelBrowser::paste()
 
 void TarnelBrowser::find_text()
 {
+    // A search still running when the user asks for another reports nothing:
+    // the engine may end it as the dialog takes the focus, as if nothing matched.
+    ++find_requests;
     bool ok = false;
     const QString text = QInputDialog::getText(this, QStringLiteral("Find Text"),
                                                QStringLiteral("Enter text to find:"), QLineEdit::Normal,

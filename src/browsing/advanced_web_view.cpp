@@ -1,5 +1,6 @@
 #include "browsing/advanced_web_view.h"
 
+#include "browsing/browser_profile.h"
 #include "browsing/browser_page.h"
 
 #include <QWebEnginePage>
@@ -9,7 +10,7 @@
 AdvancedWebView::AdvancedWebView(QWebEngineProfile *profile, QWidget *parent)
     : QWebEngineView(parent)
 {
-    setPage(new BrowserPage(profile ? profile : QWebEngineProfile::defaultProfile(), this));
+    setPage(new BrowserPage(profile ? profile : browser_profile(), this));
     connect(this, &QWebEngineView::iconChanged, this, &AdvancedWebView::on_icon_changed);
 
     QWebEngineSettings *page_settings = settings();

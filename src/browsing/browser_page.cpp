@@ -1,5 +1,6 @@
 #include "browsing/browser_page.h"
 
+#include "compat/web_engine.h"
 #include "browsing/error_page.h"
 #include "browsing/history_steps.h"
 #include "browsing/leave_question.h"
@@ -26,6 +27,14 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
     , hiding(new PageHiding(this))
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    connect(this, &QWebEnginePage::certificateError, this, [this](QWebEngineCertificateError error) {
+        if (allows_certificate(error))
+            error.acceptCertificate();
+        else
+            error.rejectCertificate();
+    });
+#endif
 }
 
 bool BrowserPage::failed_where_asked() const
@@ -48,7 +57,7 @@ void BrowserPage::triggerAction(WebAction action, bool checked)
     if (action == Stop)
         asked_for = QUrl();
     // The page's own menu goes back and forward as the toolbar does.
-    auto *web_view = qobject_cast<QWebEngineView *>(view());
+    auto *web_view = view_of(this);
     if (web_view && (action == Back || action == Forward))
         step_through_history(web_view, action == Back ? -1 : 1);
     else
@@ -78,7 +87,14 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     return accepted;
 }
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 bool BrowserPage::certificateError(const QWebEngineCertificateError &error)
+{
+    return allows_certificate(error);
+}
+#endif
+
+bool BrowserPage::allows_certificate(const QWebEngineCertificateError &error)
 {
     CertificateProblem problem = ::certificate_problem(error);
     if (problem.overridable && CertificateExceptions::of(profile()).allows(problem.url.host(), problem.digest))
@@ -95,7 +111,7 @@ bool BrowserPage::javaScriptConfirm(const QUrl &origin, const QString &message)
     if (!is_leave_question(message))
         return QWebEnginePage::javaScriptConfirm(origin, message);
     emit leaveQuestionAsked();
-    const bool leave = ask_to_leave(view());
+    const bool leave = ask_to_leave(view_of(this));
     if (!leave)
         emit stayChosen();
     return leave;
@@ -122,7 +138,7 @@ void BrowserPage::certificate_choice(const QUrl &link)
     const QString path = link.path();
     if (!bad_certificate || certificate_token.isEmpty() || !path.endsWith(QLatin1Char('/') + certificate_token))
         return;
-    auto *view = qobject_cast<QWebEngineView *>(this->view());
+    auto *view = view_of(this);
     if (path.startsWith(QLatin1String("proceed/")) && bad_certificate->overridable) {
         CertificateExceptions::of(profile()).allow(bad_certificate->url.host(), bad_certificate->digest);
         const QUrl address = bad_certificate->url;

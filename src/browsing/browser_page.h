@@ -52,12 +52,17 @@ signals:
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool is_main_frame) override;
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     bool certificateError(const QWebEngineCertificateError &error) override;
+#endif
     bool javaScriptConfirm(const QUrl &origin, const QString &message) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                   const QString &source) override;
 
 private:
+    // Whether the load may go on despite the certificate problem; a problem
+    // not let through is kept for the page that explains it.
+    bool allows_certificate(const QWebEngineCertificateError &error);
     void certificate_choice(const QUrl &link);
 
     PageHiding *const hiding;

@@ -1,5 +1,6 @@
 #include "browsing/capture_watch.h"
 
+#include "compat/web_engine.h"
 #include "browsing/page_script.h"
 
 #include <QWebEnginePage>
@@ -69,7 +70,7 @@ QString capture_watch_script()
 
 void watch_captures(QWebEnginePage *page)
 {
-    if (page->scripts().findScript(script_name).isNull())
+    if (scripts_named(page->scripts(), script_name).isEmpty())
         add_main_world_script(page, script_name, capture_watch_script());
 }
 

@@ -1,5 +1,6 @@
 #include "browsing/page_save.h"
 
+#include "compat/download_signals.h"
 #include "downloads/download_rules.h"
 
 #include <QFile>
@@ -29,10 +30,10 @@ QString page_file_name(const QString &title, const QUrl &url)
     return safe_file_name(name) + QStringLiteral(".html");
 }
 
-QWebEngineDownloadItem::SavePageFormat save_format_for(const QString &path)
+DownloadItem::SavePageFormat save_format_for(const QString &path)
 {
-    return path.endsWith(QLatin1String(".mht")) ? QWebEngineDownloadItem::MimeHtmlSaveFormat
-                                                 : QWebEngineDownloadItem::SingleHtmlSaveFormat;
+    return path.endsWith(QLatin1String(".mht")) ? DownloadItem::MimeHtmlSaveFormat
+                                                 : DownloadItem::SingleHtmlSaveFormat;
 }
 
 void save_page_to(QWebEnginePage *page, const QString &path)
@@ -42,13 +43,13 @@ void save_page_to(QWebEnginePage *page, const QString &path)
     // The engine announces the save as a download of this page, already on
     // its way, and gives a name without an extension ".html" when it writes.
     *connection = QObject::connect(profile, &QWebEngineProfile::downloadRequested, page,
-                                   [page, path, connection](QWebEngineDownloadItem *item) {
+                                   [page, path, connection](DownloadItem *item) {
         if (!item->isSavePageDownload() || item->page() != page)
             return;
         QObject::disconnect(*connection);
-        QObject::connect(item, &QWebEngineDownloadItem::finished, item, [item, path] {
+        on_download_finished(item, item, [item, path] {
             const QString written = path + QStringLiteral(".html");
-            if (item->state() != QWebEngineDownloadItem::DownloadCompleted || QFile::exists(path)
+            if (item->state() != DownloadItem::DownloadCompleted || QFile::exists(path)
                 || !QFile::exists(written))
                 return;
             if (!QFile::rename(written, path))

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QString>
-#include <QWebEngineDownloadItem>
+#include "compat/download_item.h"
 
 // A name ending in ".mht" (exactly so) saves a web archive; anything else
 // saves the page as one HTML file.
-QWebEngineDownloadItem::SavePageFormat save_format_for(const QString &path);
+DownloadItem::SavePageFormat save_format_for(const QString &path);
 
 class QUrl;
 class QWebEnginePage;

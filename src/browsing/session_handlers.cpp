@@ -12,6 +12,7 @@
 #include "tools/reading_mode_web_view.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWebEngineHistory>

@@ -1,6 +1,7 @@
 #include "browsing/session_store.h"
 
 #include "browsing/tab_history.h"
+#include "compat/engine_version.h"
 #include "settings/data_locations.h"
 
 #include <QDataStream>
@@ -27,12 +28,12 @@ void write_window(QDataStream &out, const WindowState &window)
 
 // A tab's history comes back only as the engine can take it, and without
 // what a page sent with POST, whoever wrote the file.
-bool check_histories(WindowState &window, QString *problem)
+bool check_histories(WindowState &window, PageStates states, QString *problem)
 {
     for (TabState &tab : window.tabs) {
         if (tab.history.isEmpty())
             continue;
-        std::optional<QByteArray> checked = storable_tab_history(tab.history, problem);
+        std::optional<QByteArray> checked = storable_tab_history(tab.history, problem, states);
         if (!checked)
             return false;
         tab.history = std::move(*checked);
@@ -103,7 +104,14 @@ std::optional<std::vector<WindowState>> SessionStore::read(QString *problem) con
             *problem = QStringLiteral("the session file is damaged or cut short");
             return std::nullopt;
         }
-        if (!check_histories(window, problem))
+    }
+    // Files from before the engine was recorded came from the oldest engine.
+    qint32 writer_engine = 0;
+    if (!in.atEnd())
+        in >> writer_engine;
+    const PageStates states = writer_engine > engine_chromium_major() ? PageStates::dropped : PageStates::kept;
+    for (WindowState &window : windows) {
+        if (!check_histories(window, states, problem))
             return std::nullopt;
     }
     return windows;
@@ -125,6 +133,8 @@ bool SessionStore::write(const std::vector<WindowState> &windows, QString *probl
     out << magic << format_version << quint32(windows.size());
     for (const WindowState &window : windows)
         write_window(out, window);
+    // After the windows, where a browser that does not look for it stops reading.
+    out << qint32(engine_chromium_major());
     if (out.status() != QDataStream::Ok || !file.commit()) {
         *problem = file.errorString();
         return false;

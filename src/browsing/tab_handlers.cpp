@@ -1,6 +1,7 @@
 // The main window's tab operations.
 #include "app/tarnel_browser.h"
 
+#include "browsing/browser_profile.h"
 #include "app/theme_icon.h"
 #include "browsing/advanced_web_view.h"
 #include "browsing/crash_page.h"
@@ -29,7 +30,7 @@
 QWebEngineProfile *TarnelBrowser::profile_for_new_tab(bool private_flag)
 {
     if (!private_flag && !private_mode)
-        return QWebEngineProfile::defaultProfile();
+        return browser_profile();
     if (!private_profile)
         open_private_profile();
     return private_profile.get();

@@ -1,6 +1,7 @@
 #include "browsing/tab_history.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QUrl>
 
 #include <vector>
@@ -50,7 +51,8 @@ void write_entry(QDataStream &out, qint32 version, const Entry &entry)
 
 }  // namespace
 
-std::optional<QByteArray> storable_tab_history(const QByteArray &engine_history, QString *problem)
+std::optional<QByteArray> storable_tab_history(const QByteArray &engine_history, QString *problem,
+                                               PageStates states)
 {
     QDataStream in(engine_history);
     qint32 version = 0;
@@ -83,6 +85,8 @@ std::optional<QByteArray> storable_tab_history(const QByteArray &engine_history,
                 --current;
             continue;
         }
+        if (states == PageStates::dropped)
+            entry.page_state.clear();
         entries.push_back(std::move(entry));
     }
     if (!in.atEnd()) {

@@ -1,5 +1,6 @@
 #include "browsing/user_input.h"
 
+#include "compat/web_engine.h"
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWebEnginePage>
@@ -36,7 +37,7 @@ UserInput::UserInput()
 
 std::optional<UserInput::TimePoint> UserInput::last_input(const QWebEnginePage *page) const
 {
-    const auto found = page ? last.constFind(page->view()) : last.constEnd();
+    const auto found = page ? last.constFind(view_of(page)) : last.constEnd();
     if (found == last.constEnd())
         return std::nullopt;
     return *found;

@@ -4,7 +4,7 @@
 #include <QMetaType>
 #include <QPointer>
 #include <QString>
-#include <QWebEngineDownloadItem>
+#include "compat/download_item.h"
 
 #include <memory>
 
@@ -46,7 +46,7 @@ struct DownloadEntry
     DownloadInfo download_info;
     QTreeWidgetItem *row = nullptr;
     QProgressBar *progress = nullptr;
-    QPointer<QWebEngineDownloadItem> transfer;
+    QPointer<DownloadItem> transfer;
 };
 
 using DownloadEntryPtr = std::shared_ptr<DownloadEntry>;

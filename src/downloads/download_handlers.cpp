@@ -1,6 +1,8 @@
 // The main window's download intake and indicator.
 #include "app/tarnel_browser.h"
 
+#include "browsing/browser_profile.h"
+#include "compat/download_signals.h"
 #include "app/app_log.h"
 #include "app/desktop_notify.h"
 #include "app/open_windows.h"
@@ -38,7 +40,7 @@ void TarnelBrowser::setup_downloads()
     // A private window takes the downloads of its own profile (see
     // open_private_profile), never those of the shared one.
     if (!private_mode)
-        take_downloads_of(QWebEngineProfile::defaultProfile());
+        take_downloads_of(browser_profile());
     if (!QDir().mkpath(download_folder()))
         qCWarning(lcApp) << "cannot create the download folder" << download_folder();
 }
@@ -47,7 +49,7 @@ void TarnelBrowser::take_downloads_of(QWebEngineProfile *profile)
 {
     DownloadRouter::of(profile)->add_taker(
         {this, [this](QWebEnginePage *page) { return shows_page(page); },
-         [this](QWebEngineDownloadItem *item) { handle_download_request(item); }});
+         [this](DownloadItem *item) { handle_download_request(item); }});
 }
 
 bool TarnelBrowser::shows_page(QWebEnginePage *page) const
@@ -56,7 +58,7 @@ bool TarnelBrowser::shows_page(QWebEnginePage *page) const
     return std::any_of(views.begin(), views.end(), [page](QWebEngineView *view) { return view->page() == page; });
 }
 
-void TarnelBrowser::handle_download_request(QWebEngineDownloadItem *item)
+void TarnelBrowser::handle_download_request(DownloadItem *item)
 {
     // A page save already has the path the user chose (see save_page).
     if (item->isSavePageDownload())
@@ -88,8 +90,8 @@ void TarnelBrowser::handle_download_request(QWebEngineDownloadItem *item)
 
     const DownloadEntryPtr entry = download_manager->add_download(target, item->url().toString());
     entry->transfer = item;
-    connect(item, &QWebEngineDownloadItem::finished, this, [this, item, entry] { download_finished(item, entry); });
-    connect(item, &QWebEngineDownloadItem::downloadProgress, this,
+    on_download_finished(item, this, [this, item, entry] { download_finished(item, entry); });
+    on_download_progress(item, this,
             [this, entry](qint64 received, qint64 total) { download_progress(received, total, entry); });
     item->setDownloadDirectory(QFileInfo(target).absolutePath());
     item->setDownloadFileName(QFileInfo(target).fileName());
@@ -118,10 +120,10 @@ void TarnelBrowser::download_progress(qint64 received, qint64 total, const Downl
         status_bar->showMessage(QStringLiteral("Downloading: %1%").arg(download_percent(received, total)), 2000);
 }
 
-void TarnelBrowser::download_finished(QWebEngineDownloadItem *item, const DownloadEntryPtr &entry)
+void TarnelBrowser::download_finished(DownloadItem *item, const DownloadEntryPtr &entry)
 {
     reserved_targets::release(entry->download_info.path);
-    const bool success = item->state() == QWebEngineDownloadItem::DownloadCompleted;
+    const bool success = item->state() == DownloadItem::DownloadCompleted;
     download_manager->finish_download(entry, success);
     if (!success) {
         status_bar->showMessage(QStringLiteral("Download failed"), 3000);

@@ -1,5 +1,6 @@
 #include "downloads/download_manager.h"
 
+#include "compat/download_signals.h"
 #include "app/screen_fit.h"
 #include "downloads/download_rules.h"
 #include "downloads/reserved_targets.h"
@@ -251,7 +252,7 @@ void DownloadManager::adopt_running(DownloadManager &from)
     for (const DownloadEntryPtr &entry : from.downloads) {
         if (!is_running(entry->download_info) || !entry->transfer)
             continue;
-        QWebEngineDownloadItem *item = entry->transfer;
+        DownloadItem *item = entry->transfer;
         // The old window's handlers let go of the transfer; this list's take it.
         QObject::disconnect(item, nullptr, from.parentWidget(), nullptr);
         const DownloadEntryPtr moved = add_download(entry->download_info.path, entry->download_info.url,
@@ -260,11 +261,11 @@ void DownloadManager::adopt_running(DownloadManager &from)
         moved->download_info.received_at_rate_from = entry->download_info.received_at_rate_from;
         moved->transfer = item;
         update_download(moved, item->receivedBytes(), item->totalBytes());
-        connect(item, &QWebEngineDownloadItem::downloadProgress, this,
+        on_download_progress(item, this,
                 [this, moved](qint64 received, qint64 total) { update_download(moved, received, total); });
-        connect(item, &QWebEngineDownloadItem::finished, this, [this, item, moved] {
+        on_download_finished(item, this, [this, item, moved] {
             reserved_targets::release(moved->download_info.path);
-            finish_download(moved, item->state() == QWebEngineDownloadItem::DownloadCompleted);
+            finish_download(moved, item->state() == DownloadItem::DownloadCompleted);
         });
         // Left behind in the old list as handed over, not as running.
         entry->download_info.canceled = true;

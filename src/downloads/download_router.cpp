@@ -1,7 +1,7 @@
 #include "downloads/download_router.h"
 
 #include <QApplication>
-#include <QWebEngineDownloadItem>
+#include "compat/download_item.h"
 #include <QWebEngineProfile>
 #include <QWidget>
 
@@ -22,7 +22,7 @@ void DownloadRouter::add_taker(Taker taker)
     takers.append(std::move(taker));
 }
 
-void DownloadRouter::route(QWebEngineDownloadItem *item)
+void DownloadRouter::route(DownloadItem *item)
 {
     takers.erase(std::remove_if(takers.begin(), takers.end(), [](const Taker &t) { return t.window.isNull(); }),
                  takers.end());

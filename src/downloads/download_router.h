@@ -1,12 +1,13 @@
 #pragma once
 
+#include "compat/download_item.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
-class QWebEngineDownloadItem;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWidget;
@@ -23,7 +24,7 @@ public:
     {
         QPointer<QWidget> window;
         std::function<bool(QWebEnginePage *)> shows_page;
-        std::function<void(QWebEngineDownloadItem *)> take;
+        std::function<void(DownloadItem *)> take;
     };
 
     static DownloadRouter *of(QWebEngineProfile *profile);
@@ -31,7 +32,7 @@ public:
 
 private:
     explicit DownloadRouter(QWebEngineProfile *profile);
-    void route(QWebEngineDownloadItem *item);
+    void route(DownloadItem *item);
 
     QList<Taker> takers;
 };

@@ -1,5 +1,6 @@
 #include "page_requests/certificate_problem.h"
 
+#include "compat/web_engine.h"
 #include <QSslCertificate>
 #include <QStringList>
 #include <QWebEngineCertificateError>
@@ -49,8 +50,8 @@ CertificateProblem certificate_problem(const QWebEngineCertificateError &error)
 {
     CertificateProblem problem;
     problem.url = error.url();
-    problem.error = error.error();
-    problem.engine_text = error.errorDescription();
+    problem.error = certificate_error_code(error);
+    problem.engine_text = certificate_error_text(error);
     problem.overridable = error.isOverridable();
     const QList<QSslCertificate> chain = error.certificateChain();
     if (!chain.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "page_requests/page_captures.h"
 
+#include "compat/web_engine.h"
 #include "app/theme_icon.h"
 #include "browsing/capture_watch.h"
 #include "browsing/tab_strip.h"
@@ -158,7 +159,7 @@ void PageCaptures::show(QWebEnginePage *page)
 {
     const QString text = capture_sign_text(captures.value(page).what);
     if (auto *strip = qobject_cast<TabStrip *>(tabs))
-        strip->show_capture(tabs->indexOf(page->view()), text);
+        strip->show_capture(tabs->indexOf(view_of(page)), text);
     if (page == current_page())
         show_current();
 }

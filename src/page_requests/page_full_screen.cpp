@@ -1,5 +1,6 @@
 #include "page_requests/page_full_screen.h"
 
+#include "compat/web_engine.h"
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
@@ -20,7 +21,7 @@ PageFullScreen::PageFullScreen(QWidget *window, QTabWidget *tabs)
       tabs(tabs)
 {
     connect(tabs, &QTabWidget::currentChanged, this, [this] {
-        if (page && this->tabs->currentWidget() != page->view())
+        if (page && this->tabs->currentWidget() != view_of(page))
             leave();
     });
 }
@@ -45,7 +46,7 @@ void PageFullScreen::requested(QWebEnginePage *asking, QWebEngineFullScreenReque
         return;
     }
     // Only the page the user sees may take the screen.
-    if (tabs->currentWidget() != asking->view()) {
+    if (tabs->currentWidget() != view_of(asking)) {
         request.reject();
         return;
     }
@@ -71,7 +72,7 @@ void PageFullScreen::enter(QWebEnginePage *asking)
     page = asking;
     state_before = window->windowState();
     geometry_before = window->saveGeometry();
-    hide_all_but(asking->view());
+    hide_all_but(view_of(asking));
     // F11 too: the menus that carry it are hidden.
     for (const auto key : {Qt::Key_Escape, Qt::Key_F11}) {
         auto *shortcut = new QShortcut(QKeySequence(key), window);

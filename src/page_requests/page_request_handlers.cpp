@@ -1,6 +1,7 @@
 // The main window's wiring of what its pages ask of the browser.
 #include "app/tarnel_browser.h"
 
+#include "compat/web_engine.h"
 #include "page_requests/page_requests.h"
 #include "popups/popup_blocker.h"
 #include "stores/password_bar.h"
@@ -23,7 +24,7 @@ void TarnelBrowser::setup_page_requests()
                                                      page->profile()->isOffTheRecord());
                                      });
     connect(page_requests, &PageRequests::saveOffered, this, [this](QWebEnginePage *page, const LoginOffer &offer) {
-        if (auto *view = qobject_cast<QWebEngineView *>(page->view()))
+        if (auto *view = view_of(page))
             password_bar->ask_to_save(view, offer);
     });
 }

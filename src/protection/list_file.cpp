@@ -1,11 +1,12 @@
 #include "protection/list_file.h"
 
+#include "compat/strict_utf8.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QObject>
 
 #include <algorithm>
-#include <QTextCodec>
 
 namespace {
 
@@ -61,13 +62,10 @@ int drop_long_lines(QByteArray &bytes)
 QStringList decode_list_lines(const QByteArray &bytes)
 {
     static const QByteArray bom("\xEF\xBB\xBF");
-    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
     const QByteArray text = bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes;
 
-    QTextCodec::ConverterState whole;
-    const QString all = utf8->toUnicode(text.constData(), text.size(), &whole);
-    if (whole.invalidChars == 0 && whole.remainingChars == 0) {
-        const std::vector<QString> lines = split_lines(all);
+    if (const std::optional<QString> all = strict_utf8(text)) {
+        const std::vector<QString> lines = split_lines(*all);
         return QStringList(lines.begin(), lines.end());
     }
 
@@ -75,11 +73,10 @@ QStringList decode_list_lines(const QByteArray &bytes)
     for (const QByteArray &line : split_lines(text)) {
         // Line ends are ASCII, so no multi-byte sequence spans two lines and
         // each line can be checked on its own.
-        QTextCodec::ConverterState state;
-        const QString value = utf8->toUnicode(line.constData(), line.size(), &state);
-        if (state.invalidChars > 0 || state.remainingChars > 0)
+        const std::optional<QString> value = strict_utf8(line);
+        if (!value)
             break;
-        decoded.append(value);
+        decoded.append(*value);
     }
     return decoded;
 }

@@ -1,5 +1,6 @@
 #include "protection/page_hiding.h"
 
+#include "compat/web_engine.h"
 #include "protection/ad_block_sites.h"
 #include "protection/compiled_filter.h"
 #include "protection/protection_switches.h"
@@ -190,7 +191,7 @@ void PageHiding::refresh()
 void PageHiding::update_script()
 {
     QWebEngineScriptCollection &scripts = page->scripts();
-    for (const QWebEngineScript &old : scripts.findScripts(script_name))
+    for (const QWebEngineScript &old : scripts_named(scripts, script_name))
         scripts.remove(old);
     if (sites.isEmpty())
         return;

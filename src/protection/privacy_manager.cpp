@@ -1,5 +1,6 @@
 #include "protection/privacy_manager.h"
 
+#include "browsing/browser_profile.h"
 #include "stores/enhanced_history_manager.h"
 #include "stores/history_recorder.h"
 
@@ -9,7 +10,7 @@
 QWebEngineProfile *PrivacyManager::set_private_mode(bool enabled)
 {
     if (!enabled)
-        return QWebEngineProfile::defaultProfile();
+        return browser_profile();
     // No storage name: the engine keeps nothing of this profile on disk and
     // shares nothing with any other profile.
     return new QWebEngineProfile();
@@ -27,7 +28,7 @@ bool PrivacyManager::clear_browsing_data(bool clear_history, bool clear_cookies,
         if (!history_cleared && problem)
             *problem = history.last_error();
     }
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    QWebEngineProfile *profile = browser_profile();
     if (clear_cookies)
         profile->cookieStore()->deleteAllCookies();
     if (clear_cache)

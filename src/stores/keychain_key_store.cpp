@@ -2,7 +2,7 @@
 
 #include "stores/secret_service_lock.h"
 
-#include <qt5keychain/keychain.h>
+#include "compat/keychain.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -117,7 +117,7 @@ std::vector<WebDavClient::Entry> read_listing(const QByteArray &xml)
     bool collection = false;
     while (!reader.atEnd()) {
         reader.readNext();
-        const QStringRef name = reader.name();
+        const auto name = reader.name();  // a view into the reader: read before its text
         if (reader.isStartElement()) {
             if (name == QLatin1String("response")) {
                 entry = {};

@@ -105,7 +105,7 @@ private slots:
         QTest::addColumn<QString>("output_start");
         QTest::addColumn<QString>("error_start");
         QTest::newRow("--help") << "--help" << 0 << "Usage: tarnel-browser" << "";
-        QTest::newRow("--version") << "--version" << 0 << "Tarnel Browser 2.0" << "";
+        QTest::newRow("--version") << "--version" << 0 << "Tarnel Browser 2.0\nQt WebEngine " << "";
         QTest::newRow("unknown") << "--bogus" << 2 << "" << "tarnel-browser: unknown option --bogus";
         QTest::newRow("splash time not a number") << "--splash-ms=soon" << 2 << ""
                                                   << "tarnel-browser: --splash-ms takes milliseconds";

@@ -1,4 +1,5 @@
 #include "app/engine_flags.h"
+#include "browsing/browser_profile.h"
 #include "app/tarnel_browser.h"
 #include "tools/performance_monitor.h"
 #include "browsing/tab_manager.h"
@@ -56,7 +57,7 @@ private slots:
         QCOMPARE(window->progress_bar->maximumHeight(), 3);
         QVERIFY(!window->private_mode);
         QVERIFY(!window->private_profile);
-        QCOMPARE(window->current_web_view()->page()->profile(), QWebEngineProfile::defaultProfile());
+        QCOMPARE(window->current_web_view()->page()->profile(), browser_profile());
 
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Home - Tarnel Browser"), 30000);
         QCOMPARE(window->tab_widget->tabText(0), QStringLiteral("Home"));
@@ -110,8 +111,8 @@ private slots:
         QVERIFY(flags.startsWith("--host-resolver-rules=\"MAP tarnel.test 127.0.0.1,"));
         QVERIFY(flags.endsWith(
             QStringLiteral(" --disk-cache-dir=\"%1\" --disk-cache-size=50000000").arg(cache).toLocal8Bit()));
-        QCOMPARE(QWebEngineProfile::defaultProfile()->cachePath(), cache);
-        QCOMPARE(QWebEngineProfile::defaultProfile()->persistentStoragePath(), cache);
+        QCOMPARE(browser_profile()->cachePath(), cache);
+        QCOMPARE(browser_profile()->persistentStoragePath(), cache);
         OpenWindow second;
         QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
     }

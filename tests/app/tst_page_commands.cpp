@@ -1,6 +1,8 @@
 #include "app/about_text.h"
+#include "compat/engine_version.h"
 #include "app/tarnel_browser.h"
 #include "browsing/page_save.h"
+#include "compat/web_engine.h"
 #include "settings/settings_stores.h"
 #include "support/files.h"
 #include "support/modal_driver.h"
@@ -179,6 +181,9 @@ private slots:
         QCOMPARE(asked_title, QStringLiteral("Find Text"));
         QCOMPARE(asked_label, QStringLiteral("Enter text to find:"));
         QVERIFY(messages.isEmpty());
+        find(QStringLiteral("NEEDLE"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->status_bar->currentMessage(), QStringLiteral("Match 1 of 1"), 10000);
+        messages.clear();
         // A search that the newer one replaced reports nothing.
         find(QStringLiteral("NEEDLE"));
         find(QStringLiteral("absent"));
@@ -233,7 +238,11 @@ private slots:
             "<li>Advanced security and privacy protections</li><li>Built-in VPN functionality</li>"
             "<li>AI-powered assistant</li><li>Reading mode for distraction-free reading</li>"
             "<li>Extension support</li><li>Theme customization</li></ul>")));
-        QVERIFY(!about.text.contains(QLatin1String("Qt")));
+        // The description names no toolkit; the engine is named after the list.
+        const QString description = about.text.section(QLatin1String("<p>"), 2, 2);
+        QVERIFY2(!description.isEmpty() && !description.contains(QLatin1String("Qt")), qPrintable(description));
+        QVERIFY(about.text.endsWith(QStringLiteral("</ul><p>Web engine: %1</p>").arg(engine_version_text())));
+        QVERIFY(engine_version_text().contains(QLatin1String("Chromium ")));
         QCOMPARE(extensions.title, QStringLiteral("Extensions"));
         QCOMPARE(extensions.text, QStringLiteral("Extensions manager will be implemented in a future version."));
     }
@@ -274,7 +283,7 @@ private slots:
         window->show_developer_tools();
         QWebEnginePage *tools = view->page()->devToolsPage();
         QVERIFY(tools);
-        QVERIFY(tools->view()->isVisible());
+        QVERIFY(view_of(tools)->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(tools->url().scheme(), QStringLiteral("devtools"), 30000);
         // Asking again reuses the same tools.
         window->show_developer_tools();

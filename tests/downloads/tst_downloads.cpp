@@ -176,10 +176,10 @@ private slots:
     {
         OpenWindow window;
         // Slow enough that the first is still being written when the second starts.
-        const auto first = start(window.get(), download_url(QStringLiteral("same.bin"), 400000, 400));
+        const auto first = start(window.get(), download_url(QStringLiteral("same.bin"), 1000000, 400));
         window->add_new_tab(server.titled(QStringLiteral("Second")));
         QTRY_COMPARE_WITH_TIMEOUT(window->current_web_view()->title(), QStringLiteral("Second"), 30000);
-        const auto second = start(window.get(), download_url(QStringLiteral("same.bin"), 400000, 400));
+        const auto second = start(window.get(), download_url(QStringLiteral("same.bin"), 1000000, 400));
         QVERIFY(first && second);
         QVERIFY(!first->download_info.finished);
         QCOMPARE(window->download_indicator->toolTip(), QStringLiteral("2 active download(s)"));
@@ -187,8 +187,8 @@ private slots:
         QVERIFY(wait_finished(first) && wait_finished(second));
         QCOMPARE(first->download_info.path, in_downloads(QStringLiteral("same.bin")));
         QCOMPARE(second->download_info.path, in_downloads(QStringLiteral("same (1).bin")));
-        QCOMPARE(testsupport::read_file(first->download_info.path), expected_body(400000));
-        QCOMPARE(testsupport::read_file(second->download_info.path), expected_body(400000));
+        QCOMPARE(testsupport::read_file(first->download_info.path), expected_body(1000000));
+        QCOMPARE(testsupport::read_file(second->download_info.path), expected_body(1000000));
     }
 
     void asking_uses_the_chosen_path_or_cancels()

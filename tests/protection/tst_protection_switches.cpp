@@ -1,4 +1,5 @@
 #include "app/tarnel_browser.h"
+#include "browsing/browser_profile.h"
 #include "browsing/advanced_web_view.h"
 #include "preferences/preferences_dialog.h"
 #include "protection/filter_lists.h"
@@ -103,7 +104,7 @@ private slots:
         stores::open(stores::settings)->clear();
         testsupport::store_home_page(server.titled(QStringLiteral("Home")));
         reload_protection_switches();
-        QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
+        browser_profile()->cookieStore()->deleteAllCookies();
     }
 
     void adblock_off_through_the_preferences_lets_rules_pass()

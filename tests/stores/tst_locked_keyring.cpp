@@ -3,7 +3,7 @@
 #include "stores/keychain_key_store.h"
 #include "support/test_main.h"
 
-#include <qt5keychain/keychain.h>
+#include "compat/keychain.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -95,7 +95,8 @@ void type_into(TarnelBrowser *window, const QString &field, const QString &text)
     };
     for (int attempt = 0; attempt < 10 && !focused(); ++attempt) {
         QVERIFY(click_element(view, QStringLiteral("document.getElementById('%1')").arg(field)));
-        QTest::qWaitFor(focused, 500);
+        if (QTest::qWaitFor(focused, 500))
+            break;
     }
     QVERIFY(focused());
     QTest::keyClick(view->focusProxy(), Qt::Key_A, Qt::ControlModifier);
