@@ -4,12 +4,13 @@
 // Nothing else: no history, filter, monitor, session or status bar.
 #include "app/application_identity.h"
 #include "app/engine_flags.h"
+#include "compat/download_signals.h"
 #include "settings/data_locations.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
-#include "compat/download_signals.h"
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -22,7 +23,9 @@ int main(int argc, char *argv[])
     const QString cache_folder = web_cache_folder();
     QDir().mkpath(cache_folder);
     set_engine_flags(cache_folder);
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    // On disk, as the browser's own profile is; it outlives the views below.
+    QWebEngineProfile disk_profile(QStringLiteral("Tarnel"));
+    QWebEngineProfile *profile = &disk_profile;
     profile->setCachePath(cache_folder);
     profile->setPersistentStoragePath(cache_folder);
     QObject::connect(profile, &QWebEngineProfile::downloadRequested, [](DownloadItem *item) {
@@ -35,6 +38,7 @@ int main(int argc, char *argv[])
     tabs.setGeometry(100, 100, 1200, 800);
     for (const QString &address : app.arguments().mid(1)) {
         auto *view = new QWebEngineView(&tabs);
+        view->setPage(new QWebEnginePage(profile, view));
         view->load(QUrl(address));
         tabs.addTab(view, address);
     }

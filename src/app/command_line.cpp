@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
-#include "compat/engine_version.h"
 #include "browsing/address_rules.h"
+#include "compat/engine_version.h"
 #include "settings/preference_reads.h"
 
 #include <QCoreApplication>

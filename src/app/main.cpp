@@ -2,10 +2,10 @@
 #include "app/command_line.h"
 #include "app/profile_lock.h"
 #include "app/single_instance.h"
-#include "sync/sync_service.h"
 #include "app/start_request.h"
 #include "app/tarnel_browser.h"
 #include "browsing/browser_profile.h"
+#include "sync/sync_service.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,18 +1,19 @@
 #include "app/tarnel_browser.h"
 
-#include "browsing/browser_profile.h"
 #include "app/app_log.h"
 #include "app/engine_flags.h"
 #include "app/open_windows.h"
 #include "app/readable_placeholders.h"
 #include "app/screen_fit.h"
 #include "app/theme_icon.h"
+#include "browsing/browser_profile.h"
 #include "browsing/everyday_keys.h"
 #include "browsing/page_leaving.h"
 #include "browsing/session_keeper.h"
 #include "browsing/tab_manager.h"
 #include "browsing/tab_sleep.h"
 #include "browsing/tab_strip.h"
+#include "compat/paint_apart.h"
 #include "downloads/download_manager.h"
 #include "page_requests/desktop_notifications.h"
 #include "protection/enhanced_url_interceptor.h"
@@ -26,8 +27,8 @@
 #include "settings/settings_stores.h"
 #include "stores/enhanced_bookmarks_manager.h"
 #include "stores/enhanced_history_manager.h"
-#include "stores/history_recorder.h"
 #include "stores/enhanced_password_manager.h"
+#include "stores/history_recorder.h"
 #include "stores/password_bar.h"
 #include "tools/ai_assistant.h"
 #include "tools/performance_monitor.h"
@@ -146,7 +147,7 @@ void TarnelBrowser::setup_ui()
 
     auto *strip = new TabStrip(central);
     tab_widget = strip;
-    strip->tabBar()->setAttribute(Qt::WA_NativeWindow);  // titles change with every load
+    paint_apart(strip->tabBar());
     connect(strip, &TabStrip::newTabRequested, this, &TarnelBrowser::open_tab_for_typing);
     connect(strip, &TabStrip::tabMenuRequested, this, &TarnelBrowser::show_tab_menu);
     connect(strip, &TabStrip::muteToggleRequested, this, &TarnelBrowser::toggle_tab_muted);
@@ -162,10 +163,7 @@ void TarnelBrowser::setup_ui()
     layout->addWidget(tab_widget);
 
     status_bar = new QStatusBar(this);
-    // A window of its own: a new figure or a load's progress then repaints
-    // the status bar alone, not the whole window through the pages' GL
-    // compositing.
-    status_bar->setAttribute(Qt::WA_NativeWindow);
+    paint_apart(status_bar);
     setStatusBar(status_bar);
     cpu_label = new QLabel(QStringLiteral("CPU: 0%"), status_bar);
     memory_label = new QLabel(QStringLiteral("Memory: 0%"), status_bar);

@@ -5,6 +5,7 @@
 #include "app/theme_icon.h"
 #include "browsing/address_suggestions.h"
 #include "browsing/stop_button.h"
+#include "compat/paint_apart.h"
 #include "downloads/download_manager.h"
 #include "protection/blocking_shield.h"
 #include "settings/preference_reads.h"
@@ -101,10 +102,7 @@ void TarnelBrowser::setup_toolbar()
     toolbar->setMovable(false);
     toolbar->setIconSize(QSize(24, 24));
     addToolBar(Qt::TopToolBarArea, toolbar);
-    // A window of its own, as the tab bar and status bar are: every page load
-    // changes the address, and a repaint here would otherwise go through the
-    // pages' GL compositing of the whole window.
-    toolbar->setAttribute(Qt::WA_NativeWindow);
+    paint_apart(toolbar);
 
     // Handlers take no arguments: the checked state of an action is dropped.
     const auto add_action = [this, toolbar](const char *icon, const char *label,

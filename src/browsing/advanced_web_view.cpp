@@ -1,7 +1,7 @@
 #include "browsing/advanced_web_view.h"
 
-#include "browsing/browser_profile.h"
 #include "browsing/browser_page.h"
+#include "browsing/browser_profile.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>

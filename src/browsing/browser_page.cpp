@@ -1,9 +1,9 @@
 #include "browsing/browser_page.h"
 
-#include "compat/web_engine.h"
 #include "browsing/error_page.h"
 #include "browsing/history_steps.h"
 #include "browsing/leave_question.h"
+#include "compat/web_engine.h"
 #include "page_requests/certificate_exceptions.h"
 #include "page_requests/clipboard_asking.h"
 #include "page_requests/hand_over.h"

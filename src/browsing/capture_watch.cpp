@@ -1,7 +1,7 @@
 #include "browsing/capture_watch.h"
 
-#include "compat/web_engine.h"
 #include "browsing/page_script.h"
+#include "compat/web_engine.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineScriptCollection>

@@ -1,9 +1,9 @@
 // The main window's tab operations.
 #include "app/tarnel_browser.h"
 
-#include "browsing/browser_profile.h"
 #include "app/theme_icon.h"
 #include "browsing/advanced_web_view.h"
+#include "browsing/browser_profile.h"
 #include "browsing/crash_page.h"
 #include "browsing/everyday_keys.h"
 #include "browsing/page_leaving.h"

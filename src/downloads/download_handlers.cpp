@@ -1,12 +1,12 @@
 // The main window's download intake and indicator.
 #include "app/tarnel_browser.h"
 
-#include "browsing/browser_profile.h"
-#include "compat/download_signals.h"
 #include "app/app_log.h"
 #include "app/desktop_notify.h"
 #include "app/open_windows.h"
 #include "app/theme_icon.h"
+#include "browsing/browser_profile.h"
+#include "compat/download_signals.h"
 #include "downloads/download_manager.h"
 #include "downloads/download_router.h"
 #include "downloads/download_rules.h"

@@ -1,7 +1,7 @@
 #include "downloads/download_manager.h"
 
-#include "compat/download_signals.h"
 #include "app/screen_fit.h"
+#include "compat/download_signals.h"
 #include "downloads/download_rules.h"
 #include "downloads/reserved_targets.h"
 #include "downloads/running_downloads.h"

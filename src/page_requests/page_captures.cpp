@@ -1,9 +1,9 @@
 #include "page_requests/page_captures.h"
 
-#include "compat/web_engine.h"
 #include "app/theme_icon.h"
 #include "browsing/capture_watch.h"
 #include "browsing/tab_strip.h"
+#include "compat/web_engine.h"
 #include "page_requests/requests_log.h"
 
 #include <QAction>

@@ -1,7 +1,6 @@
 #include "app/engine_flags.h"
-#include "browsing/browser_profile.h"
 #include "app/tarnel_browser.h"
-#include "tools/performance_monitor.h"
+#include "browsing/browser_profile.h"
 #include "browsing/tab_manager.h"
 #include "settings/data_locations.h"
 #include "settings/preference_reads.h"
@@ -9,6 +8,7 @@
 #include "support/open_window.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
+#include "tools/performance_monitor.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/about_text.h"
-#include "compat/engine_version.h"
 #include "app/tarnel_browser.h"
 #include "browsing/page_save.h"
+#include "compat/engine_version.h"
 #include "compat/web_engine.h"
 #include "settings/settings_stores.h"
 #include "support/files.h"

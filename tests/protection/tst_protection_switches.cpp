@@ -1,6 +1,6 @@
 #include "app/tarnel_browser.h"
-#include "browsing/browser_profile.h"
 #include "browsing/advanced_web_view.h"
+#include "browsing/browser_profile.h"
 #include "preferences/preferences_dialog.h"
 #include "protection/filter_lists.h"
 #include "protection/protection_switches.h"
