@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 
 #include <sys/stat.h>
+
+Q_LOGGING_CATEGORY(lcSessions, "tarnel.browsing.sessions")
 
 namespace {
 
@@ -28,12 +31,12 @@ void write_window(QDataStream &out, const WindowState &window)
 
 // A tab's history comes back only as the engine can take it, and without
 // what a page sent with POST, whoever wrote the file.
-bool check_histories(WindowState &window, PageStates states, QString *problem)
+bool check_histories(WindowState &window, QString *problem)
 {
     for (TabState &tab : window.tabs) {
         if (tab.history.isEmpty())
             continue;
-        std::optional<QByteArray> checked = storable_tab_history(tab.history, problem, states);
+        std::optional<QByteArray> checked = storable_tab_history(tab.history, problem);
         if (!checked)
             return false;
         tab.history = std::move(*checked);
@@ -109,9 +112,17 @@ std::optional<std::vector<WindowState>> SessionStore::read(QString *problem) con
     qint32 writer_engine = 0;
     if (!in.atEnd())
         in >> writer_engine;
-    const PageStates states = writer_engine > engine_chromium_major() ? PageStates::dropped : PageStates::kept;
     for (WindowState &window : windows) {
-        if (!check_histories(window, states, problem))
+        if (writer_engine > engine_chromium_major()) {
+            // Each page in a tab's list carries its state in a form of the
+            // engine that wrote it, which an older one cannot load: the pages
+            // would stay blank. The tabs come back at their addresses.
+            qCInfo(lcSessions) << "the session was saved by a newer engine, Chromium" << writer_engine
+                               << ": its tabs come back without their back and forward lists";
+            for (TabState &tab : window.tabs)
+                tab.history.clear();
+        }
+        if (!check_histories(window, problem))
             return std::nullopt;
     }
     return windows;

@@ -51,8 +51,7 @@ void write_entry(QDataStream &out, qint32 version, const Entry &entry)
 
 }  // namespace
 
-std::optional<QByteArray> storable_tab_history(const QByteArray &engine_history, QString *problem,
-                                               PageStates states)
+std::optional<QByteArray> storable_tab_history(const QByteArray &engine_history, QString *problem)
 {
     QDataStream in(engine_history);
     qint32 version = 0;
@@ -85,8 +84,6 @@ std::optional<QByteArray> storable_tab_history(const QByteArray &engine_history,
                 --current;
             continue;
         }
-        if (states == PageStates::dropped)
-            entry.page_state.clear();
         entries.push_back(std::move(entry));
     }
     if (!in.atEnd()) {

@@ -6,6 +6,7 @@
 #include "browsing/session_keeper.h"
 #include "browsing/session_start.h"
 #include "browsing/session_store.h"
+#include "compat/engine_version.h"
 #include "settings/settings_stores.h"
 #include "support/files.h"
 #include "support/login_pages.h"
@@ -390,6 +391,41 @@ let n = 0; setInterval(() => { document.title = String(++n); }, 200);</script>)"
         QTRY_COMPARE_WITH_TIMEOUT(reopened->windowTitle(), QStringLiteral("Closed Window - Tarnel Browser"),
                                   web_timeout);
         close_all({reopened});
+    }
+
+    // Both builds of the browser read the session the other wrote (with the
+    // session store of each): one tab that went from page One to page Two. An
+    // older engine cannot load the pages' states a newer one wrote, so there
+    // the tab comes back at its page without the list.
+    void a_session_from_either_engine_comes_back_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("writer");
+        QTest::newRow("Qt 5.15, Chromium 87") << QStringLiteral("session-chromium87.dat") << 87;
+        QTest::newRow("Qt 6.4, Chromium 102") << QStringLiteral("session-chromium102.dat") << 102;
+    }
+
+    void a_session_from_either_engine_comes_back()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, writer);
+        QVERIFY(QDir().mkpath(QFileInfo(session_file_path()).absolutePath()));
+        QVERIFY(QFile::copy(QStringLiteral(TARNEL_TEST_DATA "/") + file, session_file_path()));
+        const std::vector<TarnelBrowser *> windows = start_windows();
+        QCOMPARE(windows.size(), std::size_t(1));
+        TarnelBrowser *window = windows.front();
+        window->show();
+        QCOMPARE(window->tab_widget->count(), 1);
+        auto *view = window->current_web_view();
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Two"), web_timeout);
+        if (writer > engine_chromium_major()) {
+            QCOMPARE(view->history()->count(), 1);
+        } else {
+            QCOMPARE(view->history()->count(), 2);
+            window->navigate_back();
+            QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("One"), web_timeout);
+        }
+        close_all(windows);
     }
 
     void a_killed_browser_comes_back()
