@@ -141,6 +141,10 @@ void TarnelBrowser::find_in_page(const QString &text, bool backward)
     auto reply = std::make_shared<QMetaObject::Connection>();
     *reply = connect(view->page(), &QWebEnginePage::findTextFinished, this,
                      [this, text, request, reply](const QWebEngineFindTextResult &result) {
+        // The newer engine may first report the matches it counted before it
+        // has chosen one; the answer comes after.
+        if (result.numberOfMatches() > 0 && result.activeMatch() == 0)
+            return;
         disconnect(*reply);
         if (request != find_requests)
             return;

@@ -306,19 +306,18 @@ private slots:
             QTest::keyClicks(input->findChild<QLineEdit *>(), QStringLiteral("apple"));
             input->accept();
         });
+        // The engine may report the count before it has chosen a match: what
+        // counts is where each search ends.
         window->find_text();
-        QTRY_VERIFY_WITH_TIMEOUT(results.count() >= 1, web_timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(window->status_bar->currentMessage(), QStringLiteral("Match 1 of 3"), web_timeout);
         QCOMPARE(active_match(), 1);
-        QCOMPARE(window->status_bar->currentMessage(), QStringLiteral("Match 1 of 3"));
 
         press(window.get(), Qt::Key_F3);
-        QTRY_VERIFY_WITH_TIMEOUT(results.count() >= 2, web_timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(window->status_bar->currentMessage(), QStringLiteral("Match 2 of 3"), web_timeout);
         QCOMPARE(active_match(), 2);
-        QCOMPARE(window->status_bar->currentMessage(), QStringLiteral("Match 2 of 3"));
         press(window.get(), Qt::Key_F3, Qt::ShiftModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(results.count() >= 3, web_timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(window->status_bar->currentMessage(), QStringLiteral("Match 1 of 3"), web_timeout);
         QCOMPARE(active_match(), 1);
-        QCOMPARE(window->status_bar->currentMessage(), QStringLiteral("Match 1 of 3"));
     }
 };
 
