@@ -7,15 +7,15 @@
 
 // Calls done() once, when the transfer ends: completed, cancelled or broken off.
 template <typename Done>
-QMetaObject::Connection on_download_finished(DownloadItem *item, const QObject *context, Done done)
+void on_download_finished(DownloadItem *item, const QObject *context, Done done)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    return QObject::connect(item, &DownloadItem::isFinishedChanged, context, [item, done = std::move(done)]() mutable {
+    QObject::connect(item, &DownloadItem::isFinishedChanged, context, [item, done = std::move(done)]() mutable {
         if (item->isFinished())
             done();
     });
 #else
-    return QObject::connect(item, &DownloadItem::finished, context, std::move(done));
+    QObject::connect(item, &DownloadItem::finished, context, std::move(done));
 #endif
 }
 
